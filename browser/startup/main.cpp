@@ -1,0 +1,8 @@
+#include "entry.h"
+
+#ifndef _WIN32
+#include "elf_version.h"
+KAVRIN_DECLARE_FILE_VERSION(KAVRIN_FILE_VERSION);
+#endif
+
+int main(int argc, char** argv) { return kavrin::runEntry(argc, argv); }

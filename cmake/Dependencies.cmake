@@ -1,0 +1,36 @@
+# Third-party components. Natively they come from Debian's packages; the Windows cross build
+# uses the header-only and source packages Debian ships and the Windows system libraries.
+
+if(WIN32)
+  # nlohmann/json is header-only: expose just its folder, never the whole of /usr/include.
+  set(KAVRIN_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
+  file(MAKE_DIRECTORY ${KAVRIN_HOST_INCLUDE})
+  file(CREATE_LINK /usr/include/nlohmann ${KAVRIN_HOST_INCLUDE}/nlohmann SYMBOLIC)
+  add_library(nlohmann_json INTERFACE)
+  target_include_directories(nlohmann_json SYSTEM INTERFACE ${KAVRIN_HOST_INCLUDE})
+  add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
+
+  # GoogleTest from Debian's source package.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+else()
+  find_package(nlohmann_json 3.10 REQUIRED)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  find_package(GTest REQUIRED)
+  find_package(CURL REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  # libzip's CMake package insists on its command-line tools; its pkg-config file does not.
+  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+  add_library(libzip::zip ALIAS PkgConfig::LIBZIP)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  add_library(httplib::httplib ALIAS PkgConfig::HTTPLIB)
+  find_package(Threads REQUIRED)
+  if(KAVRIN_WITH_QT)
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineCore WebEngineWidgets Test)
+    set(CMAKE_AUTOMOC ON)
+  endif()
+endif()

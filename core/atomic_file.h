@@ -1,0 +1,21 @@
+// Replacing a file's whole content so that a reader sees the old or the new bytes, never a mix.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace kavrin {
+
+// Writes `bytes` to a new file beside `target`, flushes it to disk and renames it over
+// `target`. On failure `target` is unchanged, the new file is gone and the error is returned.
+std::error_code writeFileAtomically(const std::filesystem::path& target, const std::string& bytes);
+
+// Reads a whole file; the error is set when it cannot be opened or read.
+std::string readWholeFile(const std::filesystem::path& path, std::error_code& error);
+
+// A path from UTF-8 text.
+std::filesystem::path pathFromUtf8(const std::string& utf8);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+}  // namespace kavrin

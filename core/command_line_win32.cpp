@@ -1,0 +1,18 @@
+#include <windows.h>
+
+#include "command_line.h"
+#include "text_codec.h"
+
+namespace kavrin {
+
+void setProgramArguments(int, char**) {}
+
+std::vector<std::string> programArguments() {
+    auto arguments = splitCommandLine(utf16ToUtf8(GetCommandLineW()));
+    if (!arguments.empty()) {
+        arguments.erase(arguments.begin());  // the program path
+    }
+    return arguments;
+}
+
+}  // namespace kavrin

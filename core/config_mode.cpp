@@ -1,0 +1,28 @@
+#include "config_mode.h"
+
+#include "hxapi.h"
+#include "json_text.h"
+
+namespace kavrin {
+
+namespace {
+std::string protocolOrHttp(const std::string& value) { return value.empty() ? "http" : value; }
+}  // namespace
+
+std::string serverSettingsRecord(const TEntClas& params) {
+    Json record = Json::object();
+    record["IP"] = params.sGetProp("ip");
+    record["port"] = params.sGetProp("port");
+    record["currprotocol"] = protocolOrHttp(params.sGetProp("dp"));
+    record["scurrprotocol"] = protocolOrHttp(params.sGetProp("sp"));
+    return toJsonText(record);
+}
+
+std::string runConfigurationOnly(const TEntClas& params) {
+    Json request = Json::object();
+    request["key"] = kServerConfKey;
+    request["val"] = serverSettingsRecord(params);
+    return THXApi::setItem(toJsonText(request));
+}
+
+}  // namespace kavrin

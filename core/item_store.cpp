@@ -1,0 +1,122 @@
+#include "item_store.h"
+
+#include <algorithm>
+#include <array>
+
+#include "atomic_file.h"
+#include "item_text.h"
+#include "json_text.h"
+#include "system_info.h"
+
+namespace kavrin {
+
+namespace {
+
+std::string upperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// Device names that Windows resolves anywhere, whatever the folder.
+bool isDeviceName(const std::string& key) {
+    static constexpr std::array<const char*, 22> kNames = {
+        "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+        "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    std::string stem = upperAscii(key.substr(0, key.find('.')));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.pop_back();
+    }
+    return std::any_of(kNames.begin(), kNames.end(), [&](const char* n) { return stem == n; });
+}
+
+std::string failure(const std::string& what, const std::string& key, const std::error_code& e) {
+    return what + "“" + key + "”失败：" + e.message();
+}
+
+}  // namespace
+
+ItemStore::ItemStore(std::filesystem::path folder, AnsiCodec codec)
+    : m_folder(std::move(folder)), m_codec(std::move(codec)) {}
+
+ItemStore ItemStore::forProgram() {
+    return ItemStore(pathFromUtf8(exeFolder()) / "res" / "local");
+}
+
+void ItemStore::checkKey(const std::string& key) {
+    const bool hostile = key.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
+                         key == "." || key == ".." || isDeviceName(key);
+    if (hostile) {
+        throw BridgeError("键值“" + key +
+                          "”不合法：键值不能包含路径分隔符、盘符或空字符，也不能是“.”、“..”或设备名");
+    }
+}
+
+std::filesystem::path ItemStore::pathOf(const std::string& key) const {
+    checkKey(key);
+    return m_folder / pathFromUtf8(key);
+}
+
+bool ItemStore::isItemFile(const std::filesystem::path& path) const {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory) {
+        throw BridgeError("无法访问存储目录：" + error.message());
+    }
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+void ItemStore::write(const std::string& key, const std::string& value) const {
+    if (key.empty()) {
+        throw BridgeError("键值不能为空！");
+    }
+    const auto path = pathOf(key);
+    std::error_code error;
+    std::filesystem::create_directories(m_folder, error);
+    if (error) {
+        throw BridgeError("无法创建存储目录：" + error.message());
+    }
+    error = writeFileAtomically(path, encodeItemFile(value, m_codec));
+    if (error) {
+        throw BridgeError(failure("写入键值", key, error));
+    }
+}
+
+std::optional<std::string> ItemStore::read(const std::string& key) const {
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    const auto path = pathOf(key);
+    if (!isItemFile(path)) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const std::string bytes = readWholeFile(path, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        return std::nullopt;  // removed meanwhile
+    }
+    if (error) {
+        throw BridgeError(failure("读取键值", key, error));
+    }
+    return decodeItemFile(bytes, m_codec);
+}
+
+bool ItemStore::exists(const std::string& key) const {
+    return !key.empty() && isItemFile(pathOf(key));
+}
+
+bool ItemStore::remove(const std::string& key) const {
+    if (key.empty() || !isItemFile(pathOf(key))) {
+        throw BridgeError(kItemNotSet);
+    }
+    const auto path = pathOf(key);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);  // a failed removal is not an error
+    return isItemFile(path);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,16 @@
+// Text digest: MD5 over one byte per UTF-16 code unit (the unit itself below 128, "?"
+// otherwise), as 32 upper-case hexadecimal digits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kavrin {
+
+std::string md5Hex(const std::string& utf8Text);
+
+// The raw MD5 digest of bytes (OpenSSL on POSIX systems, CNG on Windows).
+std::array<std::uint8_t, 16> md5Digest(const std::string& bytes);
+
+}  // namespace kavrin

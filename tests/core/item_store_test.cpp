@@ -1,0 +1,215 @@
+#include "item_store.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "hxapi.h"
+#include "item_text.h"
+#include "json_text.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+
+namespace kavrin {
+namespace {
+
+#ifdef _WIN32
+const char* kLatin1 = "1252";
+const char* kChinese = "936";
+#else
+const char* kLatin1 = "ISO-8859-1";
+const char* kChinese = "GBK";
+#endif
+
+class ItemStoreTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    ItemStore store{dir.path() / "res" / "local", AnsiCodec(kLatin1)};
+    std::filesystem::path file(const std::string& key) { return store.folder() / key; }
+};
+
+TEST_F(ItemStoreTest, ValuesAreStoredAsCrLfLines) {
+    const struct {
+        std::string value, bytes, readBack;
+    } cases[] = {
+        {"a\nb", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"x", "x\r\n", "x\r\n"},
+        {"", "", ""},
+        {"a\r\n", "a\r\n", "a\r\n"},
+        {"\n", "\r\n", "\r\n"},
+        {"a\rb\r\nc\n\nd", "a\r\nb\r\nc\r\n\r\nd\r\n", "a\r\nb\r\nc\r\n\r\nd\r\n"},
+        {std::string("ab\0cd", 5), "ab\r\n", "ab\r\n"},
+    };
+    for (const auto& c : cases) {
+        store.write("k", c.value);
+        EXPECT_EQ(test::readBytes(file("k")), c.bytes);
+        EXPECT_EQ(store.read("k"), c.readBack);
+    }
+}
+
+TEST_F(ItemStoreTest, MissingItemsAndFolders) {
+    EXPECT_FALSE(store.exists("never"));
+    EXPECT_FALSE(std::filesystem::exists(store.folder()));  // only writing creates it
+    EXPECT_EQ(store.read("never"), std::nullopt);
+    EXPECT_THROW(store.remove("never"), BridgeError);
+    store.write("k", "v");
+    std::filesystem::create_directory(file("folder"));
+    EXPECT_FALSE(store.exists("folder"));  // a folder is not an item
+    EXPECT_EQ(store.read("folder"), std::nullopt);
+    EXPECT_FALSE(store.remove("k"));
+    EXPECT_FALSE(store.exists("k"));
+}
+
+TEST_F(ItemStoreTest, CodePageTextAndUtf8Fallback) {
+    store.write("latin", "café");
+    EXPECT_EQ(test::readBytes(file("latin")), "caf\xE9\r\n");
+    EXPECT_EQ(store.read("latin"), "café\r\n");
+
+    store.write("cjk", "车间看图");  // not in the code page: UTF-8 with a byte-order mark
+    EXPECT_EQ(test::readBytes(file("cjk")), "\xEF\xBB\xBF车间看图\r\n");
+    EXPECT_EQ(store.read("cjk"), "车间看图\r\n");
+
+    ItemStore chinese(store.folder(), AnsiCodec(kChinese));
+    chinese.write("gbk", "车间");
+    EXPECT_EQ(test::readBytes(file("gbk")), "\xB3\xB5\xBC\xE4\r\n");
+    EXPECT_EQ(chinese.read("gbk"), "车间\r\n");
+}
+
+TEST_F(ItemStoreTest, ReadingHonoursByteOrderMarks) {
+    std::filesystem::create_directories(store.folder());
+    test::writeBytes(file("u8"), "\xEF\xBB\xBFx\xC3\xA9\ny");
+    test::writeBytes(file("le"), std::string("\xFF\xFE" "a\0\r\0\n\0\x2D\x4E", 10));
+    test::writeBytes(file("be"), std::string("\xFE\xFF\0b\x4E\x2D", 6));
+    EXPECT_EQ(store.read("u8"), "xé\r\ny\r\n");
+    EXPECT_EQ(store.read("le"), "a\r\n中\r\n");
+    EXPECT_EQ(store.read("be"), "b中\r\n");
+}
+
+TEST_F(ItemStoreTest, HostileKeysNeverTouchTheFileSystem) {
+    std::filesystem::create_directories(store.folder());
+    test::writeBytes(dir / "outside", "secret");
+    const std::string keys[] = {"../outside",  "..\\outside", "/etc/passwd", "C:\\Windows\\x",
+                                "c:x",         "sub/key",     "sub\\key",    ".",
+                                "..",          "a:stream",    "CON",         "nul.txt",
+                                std::string("a\0b", 3)};
+    for (const auto& key : keys) {
+        EXPECT_THROW(store.write(key, "evil"), BridgeError) << key;
+        EXPECT_THROW(store.read(key), BridgeError) << key;
+        EXPECT_THROW(store.exists(key), BridgeError) << key;
+        EXPECT_THROW(store.remove(key), BridgeError) << key;
+    }
+    EXPECT_EQ(test::readBytes(dir / "outside"), "secret");
+    EXPECT_TRUE(std::filesystem::is_empty(store.folder()));
+}
+
+TEST_F(ItemStoreTest, FailedWriteKeepsTheOldValue) {
+    store.write("k", "old");
+    // A folder where the item's new file would go makes every write fail.
+    std::filesystem::create_directory(file("dir"));
+    EXPECT_THROW(store.write("dir", "new"), BridgeError);
+    EXPECT_TRUE(std::filesystem::is_directory(file("dir")));
+    EXPECT_EQ(store.read("k"), "old\r\n");
+    // A store folder that is a file: the write fails with a message, nothing is lost.
+    ItemStore blocked(dir / "res" / "local" / "k", AnsiCodec(kLatin1));
+    EXPECT_THROW(blocked.write("x", "y"), BridgeError);
+    EXPECT_EQ(store.read("k"), "old\r\n");
+    // No temporary file is left behind.
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(store.folder())) {
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(ItemStoreTest, ConcurrentReadersSeeOnlyWholeValues) {
+    const std::string a(64 * 1024, 'a');
+    const std::string b(96 * 1024, 'b');
+    store.write("k", a);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            try {
+                store.write("k", i % 2 ? a : b);
+            } catch (const BridgeError&) {
+                // Windows refuses to replace a file that a reader holds open.
+            }
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done) {
+        try {
+            const auto text = store.read("k");
+            ASSERT_TRUE(text.has_value());
+            ASSERT_TRUE(*text == a + "\r\n" || *text == b + "\r\n") << text->size();
+            ++reads;
+        } catch (const BridgeError&) {
+            // A read that meets a replacement on Windows fails cleanly instead.
+        }
+    }
+    writer.join();
+    EXPECT_GT(reads, 0);
+}
+
+// The four operations of THXApi on the program's own store.
+class ItemOperations : public ::testing::Test {
+protected:
+    static Json call(std::string (*op)(const std::string&), const Json& request) {
+        return Json::parse(op(toJsonText(request)));
+    }
+    static Json call(std::string (*op)(const std::string&), const std::string& text) {
+        return Json::parse(op(text));
+    }
+    const std::string key = "test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    void TearDown() override { THXApi::rmItem(toJsonText(Json{{"key", key}})); }
+};
+
+TEST_F(ItemOperations, SetGetExistRemove) {
+    const Json set = call(THXApi::setItem, Json{{"key", key}, {"val", "a\nb"}});
+    EXPECT_EQ(set, (Json{{"_data", {{"key", key}, {"val", "a\nb"}}}, {"errcode", 0}}));
+    const Json get = call(THXApi::getItem, Json{{"key", key}});
+    EXPECT_EQ(get["errcode"], 0);
+    EXPECT_EQ(get["content"], "a\r\nb\r\n");
+    EXPECT_EQ(call(THXApi::existItem, Json{{"key", key}})["content"], true);
+    const Json rm = call(THXApi::rmItem, Json{{"key", key}});
+    EXPECT_EQ(rm["errcode"], 0);
+    EXPECT_EQ(rm["content"], false);
+    EXPECT_EQ(call(THXApi::existItem, Json{{"key", key}})["content"], false);
+}
+
+TEST_F(ItemOperations, NonAsciiValuesComeBackWhole) {
+    call(THXApi::setItem, Json{{"key", key}, {"val", "澄衡产线视窗系统 café"}});
+    EXPECT_EQ(call(THXApi::getItem, Json{{"key", key}})["content"], "澄衡产线视窗系统 café\r\n");
+}
+
+TEST_F(ItemOperations, EmptyValueGivesEmptyFile) {
+    call(THXApi::setItem, Json{{"key", key}, {"val", ""}});
+    const Json get = call(THXApi::getItem, Json{{"key", key}});
+    EXPECT_EQ(get["errcode"], 0);
+    EXPECT_EQ(get["content"], "");
+    EXPECT_EQ(call(THXApi::existItem, Json{{"key", key}})["content"], true);
+}
+
+TEST_F(ItemOperations, FailuresAnswerErrcodeOne) {
+    const Json missing = call(THXApi::getItem, Json{{"key", key}});
+    EXPECT_EQ(missing, (Json{{"_data", {{"key", key}}}, {"errcode", 1}, {"errmsg", kItemNotSet}}));
+    EXPECT_EQ(call(THXApi::rmItem, Json{{"key", key}})["errmsg"], kItemNotSet);
+
+    const Json notJson = call(THXApi::getItem, std::string("{key:"));
+    EXPECT_TRUE(notJson["_data"].is_null());
+    EXPECT_EQ(notJson["errcode"], 1);
+
+    EXPECT_EQ(call(THXApi::setItem, Json{{"val", "x"}})["errcode"], 1);  // empty key
+    EXPECT_EQ(call(THXApi::getItem, Json{{"key", ""}})["errmsg"], kItemNotSet);
+    EXPECT_EQ(call(THXApi::rmItem, Json::object())["errmsg"], kItemNotSet);
+    EXPECT_EQ(call(THXApi::existItem, Json{{"key", ""}}),
+              (Json{{"_data", {{"key", ""}}}, {"errcode", 0}, {"content", false}}));
+
+    const Json hostile = call(THXApi::setItem, Json{{"key", "../../evil"}, {"val", "x"}});
+    EXPECT_EQ(hostile["errcode"], 1);
+    EXPECT_NE(hostile["errmsg"].get<std::string>().find("不合法"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kavrin

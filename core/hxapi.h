@@ -1,20 +1,75 @@
-// THXApi: the operations behind the page API. Each takes the request text and returns the reply
-// text; they are also called directly by the program itself.
+// THXApi: the operations behind the page API `hxapi`. Each takes the request text and returns
+// the reply text (an envelope, bare text or empty text). They run on the bridge dispatcher's
+// thread, in render-side synchronous calls, and directly from the program itself.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "json_text.h"
+
 namespace kavrin {
+
+// The application title, used by the device identifiers.
+inline constexpr const char* kApplicationTitle = "车间看图";
+
+// What the operations need from the program's windows. The browser process installs one; the
+// window operations fail with a clear message while none is installed.
+class WindowCommands {
+public:
+    virtual ~WindowCommands() = default;
+    // Starts `script` in the frame `frameName` (the main frame when empty or not found) of the
+    // window called `name` ("root": the main window). Throws BridgeError when there is no such
+    // window or its browser does not exist yet.
+    virtual void execScript(const std::string& name, const std::string& script,
+                            const std::string& frameName) = 0;
+    // Opens a new document viewer window for the request (an empty one for JSON null).
+    virtual void showDocBrowser(const Json& request) = 0;
+    // Hands a resolved file entry to the viewer window named by its "_form".
+    virtual void afterGetFileUrl(const Json& entry) = 0;
+    // Ends the program without the closing sequence.
+    virtual void exitApp() = 0;
+    // A modal information box; returns when it has been closed.
+    virtual void showInfoBox(const std::string& text, const std::string& caption) = 0;
+};
 
 class THXApi {
 public:
     THXApi() = delete;
 
-    // The item store ("key", "val"); replies are envelopes with "content".
+    static void setWindowCommands(WindowCommands* commands);
+
+    // Runs the operation named by a bridge message and returns its reply; nothing when the
+    // name is not one of the dispatcher's.
+    static std::optional<std::string> dispatch(const std::string& name, const std::string& data);
+
+    // Item store ("key", "val"): envelopes with "content".
     static std::string setItem(const std::string& data);
     static std::string getItem(const std::string& data);
     static std::string existItem(const std::string& data);
     static std::string rmItem(const std::string& data);
+
+    // Device identity: bare text, and the device information record.
+    static std::string getDeviceStr();
+    static std::string getDeviceId();
+    static std::string getHXDeviceId();
+    static std::string getHXDeviceInfo(const std::string& data);
+
+    // File services.
+    static std::string openFile(const std::string& data);
+    static std::string MD5(const std::string& data);
+    static std::string fileCache(const std::string& data);
+    static std::string fileIsCached(const std::string& data);
+    static std::string localFileIsExists(const std::string& data);
+    static std::string fileSaveAs(const std::string& data);
+
+    // Window and application commands.
+    static std::string execScript(const std::string& data);
+    static std::string showDocBrowser(const std::string& data);
+    static std::string afterGetFileUrl(const std::string& data);
+    static std::string exitApp(const std::string& data);
+    static std::string apiVersion(const std::string& data);
+    static std::string sayHelloword(const std::string& data);
 };
 
 }  // namespace kavrin

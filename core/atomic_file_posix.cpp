@@ -9,8 +9,7 @@ namespace kavrin {
 
 std::string temporaryName();
 
-std::error_code writeFileAtomically(const std::filesystem::path& target,
-                                    const std::string& bytes) {
+std::error_code writeFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
     const std::filesystem::path temp =
         target.parent_path() / (temporaryName() + "-" + std::to_string(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -7,11 +7,12 @@ namespace kavrin {
 std::string temporaryName();
 
 namespace {
-std::error_code lastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code lastError() {
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
 }  // namespace
 
-std::error_code writeFileAtomically(const std::filesystem::path& target,
-                                    const std::string& bytes) {
+std::error_code writeFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
     const std::filesystem::path temp =
         target.parent_path() /
         pathFromUtf8(temporaryName() + "-" + std::to_string(GetCurrentProcessId()));
@@ -24,7 +25,8 @@ std::error_code writeFileAtomically(const std::filesystem::path& target,
     std::size_t done = 0;
     while (done < bytes.size() && !error) {
         DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) {
             error = lastError();
         }
@@ -34,8 +36,8 @@ std::error_code writeFileAtomically(const std::filesystem::path& target,
         error = lastError();
     }
     CloseHandle(file);
-    if (!error &&
-        !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!error && !MoveFileExW(temp.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = lastError();
     }
     if (error) {

@@ -4,7 +4,9 @@ namespace kavrin {
 
 namespace {
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 }  // namespace
 
@@ -59,6 +61,8 @@ void parseCommandLine(TEntClas& bag, const std::vector<std::string>& arguments) 
     }
 }
 
-void parseCommandLine(TEntClas& bag) { parseCommandLine(bag, programArguments()); }
+void parseCommandLine(TEntClas& bag) {
+    parseCommandLine(bag, programArguments());
+}
 
 }  // namespace kavrin

@@ -17,6 +17,8 @@ void setProgramArguments(int argc, char** argv) {
     }
 }
 
-std::vector<std::string> programArguments() { return storedArguments(); }
+std::vector<std::string> programArguments() {
+    return storedArguments();
+}
 
 }  // namespace kavrin

@@ -6,7 +6,9 @@
 namespace kavrin {
 
 namespace {
-std::string protocolOrHttp(const std::string& value) { return value.empty() ? "http" : value; }
+std::string protocolOrHttp(const std::string& value) {
+    return value.empty() ? "http" : value;
+}
 }  // namespace
 
 std::string serverSettingsRecord(const TEntClas& params) {

@@ -5,9 +5,9 @@
 #include <string>
 
 // Places the version text into the running program's version section.
-#define KAVRIN_DECLARE_FILE_VERSION(text)                                                  \
-    extern "C" __attribute__((section(".hxversion"), used, visibility("default"))) const char \
-        kavrinFileVersion[] = text
+#define KAVRIN_DECLARE_FILE_VERSION(text)                                          \
+    extern "C" __attribute__((section(".hxversion"), used, visibility("default"))) \
+    const char kavrinFileVersion[] = text
 
 namespace kavrin {
 

@@ -9,7 +9,9 @@ namespace kavrin {
 
 namespace {
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Parses the magnitude and sign; hexadecimal values may use the full unsigned width and then
 // wrap into the signed type, as the platform's integer reader does.
@@ -29,7 +31,8 @@ std::optional<Signed> parseInteger(const std::string& text) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }
@@ -37,9 +40,9 @@ std::optional<Signed> parseInteger(const std::string& text) {
         return std::nullopt;
     }
     const unsigned base = hex ? 16 : 10;
-    const Unsigned limit = hex ? std::numeric_limits<Unsigned>::max()
-                               : static_cast<Unsigned>(std::numeric_limits<Signed>::max()) +
-                                     (negative ? 1u : 0u);
+    const Unsigned limit =
+        hex ? std::numeric_limits<Unsigned>::max()
+            : static_cast<Unsigned>(std::numeric_limits<Signed>::max()) + (negative ? 1u : 0u);
     Unsigned value = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -121,10 +124,18 @@ void TEntClas::setValue(const std::string& key, TObjProp::Value value) {
     m_arrObjProp.push_back(TObjProp{key, std::move(value)});
 }
 
-void TEntClas::sSetProp(const std::string& key, const std::string& value) { setValue(key, value); }
-void TEntClas::iSetProp(const std::string& key, std::int32_t value) { setValue(key, value); }
-void TEntClas::iSetProp64(const std::string& key, std::int64_t value) { setValue(key, value); }
-void TEntClas::dSetProp(const std::string& key, double value) { setValue(key, value); }
+void TEntClas::sSetProp(const std::string& key, const std::string& value) {
+    setValue(key, value);
+}
+void TEntClas::iSetProp(const std::string& key, std::int32_t value) {
+    setValue(key, value);
+}
+void TEntClas::iSetProp64(const std::string& key, std::int64_t value) {
+    setValue(key, value);
+}
+void TEntClas::dSetProp(const std::string& key, double value) {
+    setValue(key, value);
+}
 void TEntClas::bSetProp(const std::string& key, bool value) {
     setValue(key, static_cast<std::int32_t>(value ? 1 : 0));
 }
@@ -167,8 +178,12 @@ double TEntClas::dGetProp(const std::string& key) const {
     return value;
 }
 
-bool TEntClas::bGetProp(const std::string& key) const { return iGetProp(key) > 0; }
+bool TEntClas::bGetProp(const std::string& key) const {
+    return iGetProp(key) > 0;
+}
 
-bool TEntClas::ExistsProp(const std::string& name) const { return find(name) != nullptr; }
+bool TEntClas::ExistsProp(const std::string& name) const {
+    return find(name) != nullptr;
+}
 
 }  // namespace kavrin

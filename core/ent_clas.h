@@ -16,9 +16,8 @@ struct Currency {
 };
 
 struct TObjProp {
-    using Value =
-        std::variant<std::monostate, std::nullptr_t, std::int32_t, std::int64_t, double, Currency,
-                     std::string>;
+    using Value = std::variant<std::monostate, std::nullptr_t, std::int32_t, std::int64_t, double,
+                               Currency, std::string>;
     std::string PropName;  // the name as first stored
     Value PropValue;
 };

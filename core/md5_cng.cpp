@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 
 #include <stdexcept>
 
@@ -27,7 +27,9 @@ struct HashHandle {
     }
 };
 
-bool ok(NTSTATUS status) { return status >= 0; }
+bool ok(NTSTATUS status) {
+    return status >= 0;
+}
 
 }  // namespace
 
@@ -37,8 +39,7 @@ std::array<std::uint8_t, 16> md5Digest(const std::string& bytes) {
     std::array<std::uint8_t, 16> digest{};
     if (!ok(BCryptOpenAlgorithmProvider(&alg.handle, BCRYPT_MD5_ALGORITHM, nullptr, 0)) ||
         !ok(BCryptCreateHash(alg.handle, &hash.handle, nullptr, 0, nullptr, 0, 0)) ||
-        !ok(BCryptHashData(hash.handle,
-                           reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+        !ok(BCryptHashData(hash.handle, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
                            static_cast<ULONG>(bytes.size()), 0)) ||
         !ok(BCryptFinishHash(hash.handle, digest.data(), static_cast<ULONG>(digest.size()), 0))) {
         throw std::runtime_error("MD5 digest failed");

@@ -20,6 +20,8 @@ void* SharedLibrary::symbol(const char* name) const {
     return m_handle ? ::dlsym(m_handle, name) : nullptr;
 }
 
-std::string SharedLibrary::fileName(const std::string& name) { return "lib" + name + ".so"; }
+std::string SharedLibrary::fileName(const std::string& name) {
+    return "lib" + name + ".so";
+}
 
 }  // namespace kavrin

@@ -21,6 +21,8 @@ void* SharedLibrary::symbol(const char* name) const {
                     : nullptr;
 }
 
-std::string SharedLibrary::fileName(const std::string& name) { return name + ".dll"; }
+std::string SharedLibrary::fileName(const std::string& name) {
+    return name + ".dll";
+}
 
 }  // namespace kavrin

@@ -25,7 +25,9 @@ std::wstring utf8ToWide(const std::string& text) {
     return std::wstring(u.begin(), u.end());
 }
 
-std::string systemCodePage() { return std::to_string(GetACP()); }
+std::string systemCodePage() {
+    return std::to_string(GetACP());
+}
 
 AnsiCodec::AnsiCodec(std::string codePage)
     : m_codePage(codePage.empty() ? systemCodePage() : std::move(codePage)) {}
@@ -40,9 +42,9 @@ std::optional<std::string> AnsiCodec::encode(const std::string& utf8) const {
         return utf16ToUtf8(wide.c_str());
     }
     BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                         static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                         &usedDefault);
+    const int size =
+        WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                            nullptr, 0, nullptr, &usedDefault);
     if (size <= 0 || usedDefault) {
         return std::nullopt;
     }

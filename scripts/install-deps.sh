@@ -12,7 +12,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-noto-cjk dbus-x11
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 libwine-dev
-  zip unzip curl xdg-utils procps
+  zip unzip curl xdg-utils procps chromium
+  xdg-user-dirs libglib2.0-bin
 )
 
 missing=()

@@ -5,4 +5,6 @@
 KAVRIN_DECLARE_FILE_VERSION(KAVRIN_FILE_VERSION);
 #endif
 
-int main(int argc, char** argv) { return kavrin::runEntry(argc, argv); }
+int main(int argc, char** argv) {
+    return kavrin::runEntry(argc, argv);
+}

@@ -5,9 +5,9 @@
 #include "config_mode.h"
 #include "json_text.h"
 #include "run_capture.h"
-#include "system_info.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "system_info.h"
 
 namespace kavrin {
 namespace {
@@ -21,8 +21,7 @@ const char* kProgram = "HXKavrin";
 class ConfigurationOnlyRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(std::filesystem::path(exeFolder()) / kProgram,
-                                   dir / kProgram);
+        std::filesystem::copy_file(std::filesystem::path(exeFolder()) / kProgram, dir / kProgram);
     }
     int run(std::vector<std::string> arguments, std::string* output = nullptr) {
         arguments.insert(arguments.begin(), (dir / kProgram).string());
@@ -68,8 +67,11 @@ TEST_F(ConfigurationOnlyRun, StoresTheServerRecord) {
 }
 
 TEST_F(ConfigurationOnlyRun, OtherCommandsAndEngineProcessesStoreNothing) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"cmd=10081", "ip=x"}, {"cmd=abc", "ip=x"}, {"ip=x"}, {"--type=renderer", "cmd=10080"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"cmd=10081", "ip=x"},
+                                               {"cmd=abc", "ip=x"},
+                                               {"ip=x"},
+                                               {"--type=renderer", "cmd=10080"}}) {
         std::string output;
         EXPECT_EQ(run(args, &output), 0) << output;
         EXPECT_FALSE(std::filesystem::exists(record())) << args.front();

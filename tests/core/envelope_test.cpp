@@ -10,8 +10,7 @@ std::string noWork(const std::string& data) {
 }
 
 TEST(Envelope, EchoesTheParsedRequest) {
-    EXPECT_EQ(noWork(R"({"key":"a","val":"x"})"),
-              R"({"_data":{"key":"a","val":"x"},"errcode":0})");
+    EXPECT_EQ(noWork(R"({"key":"a","val":"x"})"), R"({"_data":{"key":"a","val":"x"},"errcode":0})");
     EXPECT_EQ(noWork(""), R"({"_data":null,"errcode":0})");
     EXPECT_EQ(noWork("not json"), R"({"_data":null,"errcode":0})");
     EXPECT_EQ(noWork("[1, 2 ,3]"), R"({"_data":[1,2,3],"errcode":0})");
@@ -19,7 +18,8 @@ TEST(Envelope, EchoesTheParsedRequest) {
 
 TEST(Envelope, WritesPureAsciiWithLowerCaseEscapes) {
     const std::string reply = noWork("{\"v\":\"中\\u00e9\\u0001\\n\\t\\\"\\\\/\\u007f\"}");
-    EXPECT_EQ(reply, "{\"_data\":{\"v\":\"\\u4e2d\\u00e9\\u0001\\n\\t\\\"\\\\/\\u007f\"},\"errcode\":0}");
+    EXPECT_EQ(reply,
+              "{\"_data\":{\"v\":\"\\u4e2d\\u00e9\\u0001\\n\\t\\\"\\\\/\\u007f\"},\"errcode\":0}");
     for (char c : reply) {
         EXPECT_LT(static_cast<unsigned char>(c), 128);
     }
@@ -66,9 +66,8 @@ TEST(Envelope, HostileTextsNeverBreakTheReply) {
     EXPECT_EQ(Json::parse(noWork(nested))["errcode"], 0);
     EXPECT_NE(noWork(nested).find("[[[["), std::string::npos);
     // Invalid UTF-8 inside a string still gives valid JSON text.
-    EXPECT_NO_THROW(Json::parse(buildEnvelope("{}", [](Json& reply, const Json&) {
-        reply["bad"] = std::string("\xC3\x28\xFF");
-    })));
+    EXPECT_NO_THROW(Json::parse(buildEnvelope(
+        "{}", [](Json& reply, const Json&) { reply["bad"] = std::string("\xC3\x28\xFF"); })));
     const std::string big = "{\"val\":\"" + std::string(10 * 1024 * 1024, 'x') + "\"}";
     EXPECT_EQ(noWork(big).size(), big.size() + std::string(R"({"_data":,"errcode":0})").size());
 }

@@ -78,7 +78,9 @@ TEST_F(ItemStoreTest, CodePageTextAndUtf8Fallback) {
 TEST_F(ItemStoreTest, ReadingHonoursByteOrderMarks) {
     std::filesystem::create_directories(store.folder());
     test::writeBytes(file("u8"), "\xEF\xBB\xBFx\xC3\xA9\ny");
-    test::writeBytes(file("le"), std::string("\xFF\xFE" "a\0\r\0\n\0\x2D\x4E", 10));
+    test::writeBytes(file("le"), std::string("\xFF\xFE"
+                                             "a\0\r\0\n\0\x2D\x4E",
+                                             10));
     test::writeBytes(file("be"), std::string("\xFE\xFF\0b\x4E\x2D", 6));
     EXPECT_EQ(store.read("u8"), "xé\r\ny\r\n");
     EXPECT_EQ(store.read("le"), "a\r\n中\r\n");
@@ -88,9 +90,18 @@ TEST_F(ItemStoreTest, ReadingHonoursByteOrderMarks) {
 TEST_F(ItemStoreTest, HostileKeysNeverTouchTheFileSystem) {
     std::filesystem::create_directories(store.folder());
     test::writeBytes(dir / "outside", "secret");
-    const std::string keys[] = {"../outside",  "..\\outside", "/etc/passwd", "C:\\Windows\\x",
-                                "c:x",         "sub/key",     "sub\\key",    ".",
-                                "..",          "a:stream",    "CON",         "nul.txt",
+    const std::string keys[] = {"../outside",
+                                "..\\outside",
+                                "/etc/passwd",
+                                "C:\\Windows\\x",
+                                "c:x",
+                                "sub/key",
+                                "sub\\key",
+                                ".",
+                                "..",
+                                "a:stream",
+                                "CON",
+                                "nul.txt",
                                 std::string("a\0b", 3)};
     for (const auto& key : keys) {
         EXPECT_THROW(store.write(key, "evil"), BridgeError) << key;
@@ -160,7 +171,8 @@ protected:
     static Json call(std::string (*op)(const std::string&), const std::string& text) {
         return Json::parse(op(text));
     }
-    const std::string key = "test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+    const std::string key = "test-" +
+                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     void TearDown() override { THXApi::rmItem(toJsonText(Json{{"key", key}})); }
 };

@@ -4,9 +4,9 @@
 
 #include "md5_hex.h"
 #include "run_capture.h"
-#include "system_info.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
+#include "system_info.h"
 
 namespace kavrin {
 namespace {

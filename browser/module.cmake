@@ -1,0 +1,20 @@
+# The browser: engine set-up, browser windows, page API bridge and application windows.
+file(GLOB KAVRIN_BROWSER_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/bridge/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/appwindows/*.cpp)
+add_library(kavrin_browser STATIC
+  ${KAVRIN_BROWSER_SOURCES}
+  startup/engine_setup.cpp
+  startup/browser_application.cpp)
+target_include_directories(kavrin_browser PUBLIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/startup ${CMAKE_CURRENT_SOURCE_DIR}/windows
+  ${CMAKE_CURRENT_SOURCE_DIR}/bridge ${CMAKE_CURRENT_SOURCE_DIR}/appwindows)
+target_link_libraries(kavrin_browser PUBLIC kavrin_core Qt6::Widgets Qt6::WebEngineWidgets)
+set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC ON)
+
+# The module the program loads for the browser process and every engine subprocess.
+add_library(hxkavrin_browser SHARED startup/browser_main.cpp)
+target_link_libraries(hxkavrin_browser PRIVATE kavrin_browser)
+target_include_directories(hxkavrin_browser PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/startup)
+add_dependencies(HXKavrin hxkavrin_browser)

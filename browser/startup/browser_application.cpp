@@ -1,0 +1,37 @@
+#include "browser_application.h"
+
+#include <QApplication>
+#include <QWebEngineProfile>
+
+#include "cef_base_form.h"
+#include "cef_forms_mgr.h"
+#include "dashboard_origin.h"
+#include "engine_setup.h"
+#include "ent_clas.h"
+#include "hxapi.h"
+#include "start_address.h"
+
+namespace kavrin {
+
+int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
+    gIsDebug = params.iGetProp("isDebug") == 2;
+    gIsShowMenu = params.iGetProp("isShowMenu") == 2;
+    const StartAddress start = getStartUrl(params, gIsDebug);
+    const auto origin = Origin::fromUrl(start.url);
+    setDashboardOrigin(origin);
+    prepareEngineEnvironment(origin ? QList<int>{origin->port} : QList<int>{});
+    redirectEngineLog();
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+
+    auto* mainForm = new TcefBaseForm();
+    FormsMgr().setMainForm(mainForm);
+    mainForm->setURL(QString::fromStdString(start.url));
+    mainForm->show();
+    return app.exec();
+}
+
+}  // namespace kavrin

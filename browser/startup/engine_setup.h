@@ -1,0 +1,44 @@
+// Engine set-up of the browser process: switches, subprocess executable, log, languages,
+// and the per-window profiles.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace kavrin {
+
+inline constexpr const char* kAcceptLanguages = "zh-CN,zh;q=0.9,en-US;q=0.8,en;q=0.7";
+inline constexpr const char* kEngineLocale = "zh-CN";
+inline constexpr const char* kEngineLogName = "debug.log";
+
+// The engine switches of the program: web security off, client-certificate requests of
+// internal fetches ignored, Chinese interface, verbose log to a file in the program folder, and
+// the dashboard ports allowed even where the engine counts them as unsafe (10080, the default
+// dashboard port, is one of those).
+QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts);
+
+// Sets the process environment the engine reads when it starts: its switches and this very
+// executable as the subprocess executable. Call before the engine's first profile exists.
+void prepareEngineEnvironment(const QList<int>& dashboardPorts = {});
+
+// The engine writes its log to the standard error stream of the browser process and of every
+// subprocess: it is sent to a fresh "debug.log" in the program folder (left alone when that
+// file cannot be written).
+void redirectEngineLog();
+
+// Process-wide flags, set once in the browser process before the first window.
+extern bool gIsDebug;
+extern bool gIsShowMenu;
+
+// A new profile kept in memory only (no cookies, storage or cache on disk), with the program's
+// languages and the page API script. Shared by a window and the popups it opens.
+std::shared_ptr<QWebEngineProfile> createWindowProfile();
+
+// Called for every new profile; the bridge installs its page script here.
+using ProfileConfigurator = void (*)(QWebEngineProfile*);
+void setProfileConfigurator(ProfileConfigurator configurator);
+
+}  // namespace kavrin

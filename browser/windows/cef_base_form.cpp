@@ -1,0 +1,588 @@
+#include "cef_base_form.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <future>
+
+#include "cef_form_events.h"
+#include "cef_forms_mgr.h"
+#include "cef_popup_base_form.h"
+#include "engine_setup.h"
+#include "kavrin_page.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr int kAbortedError = -3;
+constexpr int kFrameNameTimeoutMs = 5000;
+
+// The browser view: hands its context menu to the window.
+class KavrinView : public QWebEngineView {
+public:
+    KavrinView(TcefBaseForm* form, QWidget* parent) : QWebEngineView(parent), m_form(form) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = m_form->createContextMenu(event->pos());
+        menu->setAttribute(Qt::WA_DeleteOnClose, true);
+        menu->popup(event->globalPos());
+    }
+
+private:
+    TcefBaseForm* m_form;
+};
+
+// Addresses as the engine reports them compare without letter case, and an address with
+// only the root path equals the same address without it.
+bool sameAddress(QString a, QString b) {
+    auto normal = [](QString s) {
+        s = s.toLower();
+        const QUrl url(s);
+        if (url.path() == QLatin1String("/") && !url.hasQuery() && !url.hasFragment()) {
+            s.chop(1);
+        }
+        return s;
+    };
+    return normal(std::move(a)) == normal(std::move(b));
+}
+
+// Script that runs `script` in the frame called `name` (searched through nested frames from
+// the main frame), or in the main frame when no frame has that name. Errors of the script are
+// swallowed: its outcome is not reported.
+QString frameScript(const QString& name, const QString& script) {
+    const QString args =
+        QString::fromUtf8(QJsonDocument(QJsonArray{name, script}).toJson(QJsonDocument::Compact));
+    return QStringLiteral(
+               "(function(a){var n=a[0],s=a[1];"
+               "function find(w){for(var i=0;i<w.frames.length;i++){try{var f=w.frames[i];"
+               "if(f.name===n)return f;var r=find(f);if(r)return r;}catch(e){}}return null;}"
+               "var t=(n?find(window):null)||window;try{t.eval(s);}catch(e){}})(%1);")
+        .arg(args);
+}
+
+}  // namespace
+
+TcefBaseForm::TcefBaseForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWindowTitle(QStringLiteral("cefBaseForm"));
+    QFont font(QStringLiteral("SimSun"));
+    font.setPointSize(9);
+    setFont(font);
+    resize(984, 538);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pnl_cefView = new QWidget(this);
+    pnl_cefView->setObjectName(QStringLiteral("pnl_cefView"));
+    outer->addWidget(pnl_cefView);
+
+    m_panels = new QStackedLayout(pnl_cefView);
+    m_panels->setContentsMargins(0, 0, 0, 0);
+    pnl_Client = new QWidget(pnl_cefView);
+    pnl_Client->setObjectName(QStringLiteral("pnl_Client"));
+    auto* clientLayout = new QVBoxLayout(pnl_Client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    splDevTools = new QSplitter(Qt::Horizontal, pnl_Client);
+    splDevTools->setObjectName(QStringLiteral("splDevTools"));
+    splDevTools->setHandleWidth(5);
+    splDevTools->setChildrenCollapsible(false);
+    clientLayout->addWidget(splDevTools);
+
+    pnl_Error = new QLabel(QString::fromUtf8(kLoadingText), pnl_cefView);
+    pnl_Error->setObjectName(QStringLiteral("pnl_Error"));
+    pnl_Error->setAlignment(Qt::AlignCenter);
+    pnl_Error->setWordWrap(true);
+    pnl_Error->setStyleSheet(QStringLiteral("color: red;"));
+
+    m_panels->addWidget(pnl_Client);
+    m_panels->addWidget(pnl_Error);
+    m_panels->setCurrentWidget(pnl_Error);
+
+    FIsShowMenu = gIsShowMenu;
+}
+
+TcefBaseForm::~TcefBaseForm() {
+    if (m_registered) {
+        FormsMgr().DelForm(reinterpret_cast<quintptr>(this));
+    }
+    // Pages go before the profile they belong to.
+    delete cefWinDevTools;
+    delete cefWinParent;
+}
+
+KavrinPage* TcefBaseForm::page() const {
+    return m_page.data();
+}
+
+bool TcefBaseForm::browserExists() const {
+    return !m_page.isNull();
+}
+
+void TcefBaseForm::setURL(const QString& url) {
+    if (url == FURL) {
+        return;
+    }
+    FURL = url;
+    if (m_page && m_registered) {
+        m_page->load(QUrl(FURL));
+    }
+}
+
+void TcefBaseForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_page && !FClosing && !FCanClose) {
+        createBrowser();
+    }
+}
+
+void TcefBaseForm::createBrowser() {
+    m_profile = createWindowProfile();
+    attachPage(new KavrinPage(m_profile.get()));
+    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_AFTERCREATED));
+}
+
+void TcefBaseForm::attachPage(KavrinPage* page) {
+    cefWinParent = new KavrinView(this, splDevTools);
+    cefWinParent->setObjectName(QStringLiteral("cefWinParent"));
+    splDevTools->insertWidget(0, cefWinParent);
+    page->setParent(cefWinParent);
+    cefWinParent->setPage(page);
+    cefWinParent->installEventFilter(this);
+    m_page = page;
+
+    connect(page, &QWebEnginePage::loadingChanged, this, &TcefBaseForm::chrmMainLoadingChanged);
+    connect(page, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl& url) { CURL = url.toString(); });
+    connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+        if (FIsShowTitle) {
+            setWindowTitle(title);
+        }
+    });
+    connect(page, &QWebEnginePage::newWindowRequested, this, &TcefBaseForm::chrmMainBeforePopup);
+    connect(page, &QWebEnginePage::fullScreenRequested, this,
+            [this](QWebEngineFullScreenRequest request) {
+                request.accept();
+                if (request.toggleOn()) {
+                    if (isMaximized()) {
+                        showNormal();
+                    }
+                    setWindowFlag(Qt::FramelessWindowHint, true);
+                    showMaximized();
+                } else {
+                    setWindowFlag(Qt::FramelessWindowHint, false);
+                    showNormal();
+                }
+            });
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus) {
+                    chrmMainLoadError(-1, QStringLiteral("渲染进程已退出"),
+                                      CURL.isEmpty() ? FURL : CURL);
+                }
+            });
+    if (QWidget* proxy = cefWinParent->focusProxy()) {
+        watchKeysOf(proxy);
+    }
+}
+
+void TcefBaseForm::watchKeysOf(QWidget* widget) {
+    widget->removeEventFilter(this);
+    widget->installEventFilter(this);
+}
+
+bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cefWinParent && event->type() == QEvent::ChildAdded &&
+        cefWinParent->focusProxy()) {
+        watchKeysOf(cefWinParent->focusProxy());
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        cefWinParent && watched == cefWinParent->focusProxy()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F12) {
+            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+                HandleKeyUp(key->modifiers().testFlag(Qt::ControlModifier));
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TcefBaseForm::HandleKeyUp(bool ctrlHeld) {
+    const bool right = !ctrlHeld;
+    if (devToolsShown() && right == FDevToolHShow) {
+        QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_HIDEDEVTOOLS));
+    } else {
+        QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_SHOWDEVTOOLS, 0));
+    }
+    FDevToolHShow = right;
+}
+
+bool TcefBaseForm::event(QEvent* event) {
+    switch (static_cast<int>(event->type())) {
+        case WM_CEF_AFTERCREATED:
+            if (m_page && !m_registered) {
+                FormsMgr().AddForm(reinterpret_cast<quintptr>(this), this);
+                m_registered = true;
+                if (loadsOwnUrl()) {
+                    m_page->load(QUrl(FURL));
+                }
+                emit browserCreated();
+            }
+            return true;
+        case WM_CEF_DESTROYPARENT:
+            destroyParent();
+            return true;
+        case WM_CEF_SHOWDEVTOOLS: {
+            const quint32 w = static_cast<CefFormEvent*>(event)->wParam();
+            OpenDevTools(QPoint(static_cast<int>(w >> 16), static_cast<int>(w & 0xFFFF)));
+            return true;
+        }
+        case WM_CEF_HIDEDEVTOOLS:
+            HideDevTools();
+            return true;
+        case WM_CEF_SNAPSHOT:
+            TakeSnapshot();
+            return true;
+        case WM_CEF_LOADSTART:
+            DoLoadStart(FURL);
+            emit loadStarted(FURL);
+            return true;
+        case WM_CEF_LOADEND:
+            DoLoadEnd(FURL);
+            emit loadFinished(FURL);
+            return true;
+        case WM_CEF_LOADERROR:
+            DoLoadError(FURL);
+            emit loadFailed(FURL);
+            return true;
+        default:
+            return QWidget::event(event);
+    }
+}
+
+void TcefBaseForm::DoLoadError(const QString&) {}
+void TcefBaseForm::DoLoadStart(const QString&) {}
+void TcefBaseForm::DoLoadEnd(const QString&) {}
+
+void TcefBaseForm::showPanel(QWidget* panel) {
+    m_panels->setCurrentWidget(panel);
+}
+
+bool TcefBaseForm::isErrorPanelShown() const {
+    return m_panels->currentWidget() == pnl_Error;
+}
+
+QString TcefBaseForm::errorPanelText() const {
+    return pnl_Error->text();
+}
+
+void TcefBaseForm::chrmMainLoadingChanged(const QWebEngineLoadingInfo& info) {
+    switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            CURL = info.url().toString();
+            chrmMainBeforeBrowse();
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            unsetCursor();
+            chrmMainLoadEnd(info.url().toString());
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            unsetCursor();
+            if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+                chrmMainLoadEnd(info.url().toString());  // the server's page is shown
+            } else {
+                chrmMainLoadError(info.errorCode(), info.errorString(), info.url().toString());
+            }
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            unsetCursor();
+            chrmMainLoadError(kAbortedError, QString(), info.url().toString());
+            break;
+    }
+}
+
+void TcefBaseForm::chrmMainBeforeBrowse() {
+    if (FCanClose) {
+        return;
+    }
+    setCursor(Qt::BusyCursor);
+    m_errorMark = false;
+    pnl_Error->setText(QString::fromUtf8(kLoadingText));
+    showPanel(pnl_Error);
+    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADSTART));
+}
+
+void TcefBaseForm::chrmMainLoadEnd(const QString& url) {
+    if (!sameAddress(url, CURL) || m_errorMark) {
+        return;
+    }
+    showPanel(pnl_Client);
+    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADEND));
+}
+
+void TcefBaseForm::chrmMainLoadError(int code, const QString& text, const QString& url) {
+    if (CURL.isEmpty()) {
+        CURL = FURL;
+    }
+    if (sameAddress(url, CURL) && code != kAbortedError) {
+        m_errorMark = true;
+        pnl_Error->setText(QString::fromUtf8(kLoadErrorText).arg(text, url));
+        showPanel(pnl_Error);
+        QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADERROR));
+    } else {
+        showPanel(pnl_Client);
+    }
+}
+
+void TcefBaseForm::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
+    const QString target = request.requestedUrl().toString();
+    switch (request.destination()) {
+        case QWebEngineNewWindowRequest::InNewTab:
+        case QWebEngineNewWindowRequest::InNewBackgroundTab:
+        case QWebEngineNewWindowRequest::InNewWindow: {
+            // A window of its own, with its own profile and task-bar entry; the engine makes no
+            // popup of its own.
+            auto* form = new TcefBaseForm();
+            form->setURL(target);
+            form->setIsShowTitle(true);
+            form->show();
+            break;
+        }
+        case QWebEngineNewWindowRequest::InNewDialog: {
+            auto* popup = new TcefPopupBaseForm(m_profile);
+            popup->setURL(target);
+            if (!popup->CreateClientHandler(request)) {
+                delete popup;
+                break;
+            }
+            popup->setIsShowTitle(true);
+            popup->ApplyPopupFeatures();
+            popup->show();
+            break;
+        }
+    }
+}
+
+QMenu* TcefBaseForm::createContextMenu(const QPoint& viewPos) {
+    m_lastMenuPoint = viewPos;
+    // The engine's own menu exists only for a context menu the page has asked for.
+    QMenu* menu = cefWinParent && cefWinParent->lastContextMenuRequest()
+                      ? cefWinParent->createStandardContextMenu()
+                      : nullptr;
+    if (!menu) {
+        menu = new QMenu(this);
+    }
+    if (m_page) {
+        for (auto action :
+             {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::ReloadAndBypassCache,
+              QWebEnginePage::Stop, QWebEnginePage::ViewSource}) {
+            menu->removeAction(m_page->action(action));
+        }
+        if (FIsShowMenu) {
+            menu->removeAction(m_page->action(QWebEnginePage::Reload));  // added again below
+        }
+    }
+    // Separators left at the ends or doubled by the removals are tidied.
+    QAction* previous = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator())) {
+            menu->removeAction(action);
+            continue;
+        }
+        previous = action;
+    }
+    if (previous && previous->isSeparator()) {
+        menu->removeAction(previous);
+    }
+    if (FIsShowMenu) {
+        menu->addSeparator();
+        QAction* reload = menu->addAction(QStringLiteral("重新加载"));
+        reload->setData(static_cast<int>(MENU_ID_RELOAD));
+        connect(reload, &QAction::triggered, this, [this] {
+            if (m_page) {
+                m_page->triggerAction(QWebEnginePage::Reload);
+            }
+        });
+        QAction* snapshot = menu->addAction(QStringLiteral("拷贝界面"));
+        snapshot->setData(static_cast<int>(MENU_ID_SNAPSHOT));
+        connect(snapshot, &QAction::triggered, this,
+                [this] { QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_SNAPSHOT)); });
+        QAction* inspect = menu->addAction(QStringLiteral("检查元素"));
+        inspect->setData(static_cast<int>(MENU_ID_INSPECT));
+        connect(inspect, &QAction::triggered, this, [this, viewPos] {
+            const quint32 w = (static_cast<quint32>(viewPos.x() & 0xFFFF) << 16) |
+                              static_cast<quint32>(viewPos.y() & 0xFFFF);
+            QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_SHOWDEVTOOLS, w));
+        });
+    }
+    return menu;
+}
+
+QWidget* TcefBaseForm::devToolsArea() const {
+    return cefWinDevTools;
+}
+
+bool TcefBaseForm::devToolsShown() const {
+    return cefWinDevTools && !cefWinDevTools->isHidden();
+}
+
+void TcefBaseForm::OpenDevTools(QPoint point) {
+    if (!m_page || !cefWinParent) {
+        return;
+    }
+    const bool wasShown = devToolsShown();
+    const QSize toolsSize = wasShown ? cefWinDevTools->size() : QSize();
+    if (!cefWinDevTools) {
+        cefWinDevTools = new QWebEngineView(splDevTools);
+        cefWinDevTools->setObjectName(QStringLiteral("cefWinDevTools"));
+        cefWinDevTools->setPage(new QWebEnginePage(m_profile.get(), cefWinDevTools));
+        splDevTools->addWidget(cefWinDevTools);
+    }
+    splDevTools->setOrientation(FDevToolHShow ? Qt::Horizontal : Qt::Vertical);
+    cefWinDevTools->show();
+    const int total = FDevToolHShow ? pnl_Client->width() : pnl_Client->height();
+    int tools = total / 4;
+    if (wasShown && !toolsSize.isEmpty()) {
+        tools = FDevToolHShow ? toolsSize.width() : toolsSize.height();
+    }
+    splDevTools->setSizes({std::max(total - tools, 0), tools});
+    m_page->setDevToolsPage(cefWinDevTools->page());
+    if (!point.isNull()) {
+        m_page->triggerAction(QWebEnginePage::InspectElement);
+    }
+    emit devToolsToggled(true);
+}
+
+void TcefBaseForm::HideDevTools() {
+    if (!cefWinDevTools) {
+        return;
+    }
+    if (m_page) {
+        m_page->setDevToolsPage(nullptr);
+    }
+    // Gone with its size, so that the next opening starts again from a quarter.
+    cefWinDevTools->hide();
+    cefWinDevTools->deleteLater();
+    cefWinDevTools = nullptr;
+    emit devToolsToggled(false);
+}
+
+void TcefBaseForm::TakeSnapshot() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    dialog.setNameFilter(QStringLiteral("位图文件(*.bmp *.BMP)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty() ||
+        !cefWinParent) {
+        return;
+    }
+    cefWinParent->grab().save(dialog.selectedFiles().value(0), "BMP");
+}
+
+void TcefBaseForm::executeScript(const QString& script, const QString& frameName) {
+    if (!m_page) {
+        return;
+    }
+    m_page->runJavaScript(frameName.isEmpty() ? script : frameScript(frameName, script));
+}
+
+std::optional<QString> TcefBaseForm::mainFrameNameOf(const QPointer<TcefBaseForm>& form) {
+    auto ask = [](const QPointer<TcefBaseForm>& f,
+                  std::function<void(std::optional<QString>)> done) {
+        if (!f || !f->m_page) {
+            done(std::nullopt);
+            return;
+        }
+        f->m_page->runJavaScript(QStringLiteral("window.name"), QWebEngineScript::ApplicationWorld,
+                                 [done](const QVariant& value) { done(value.toString()); });
+    };
+    if (QThread::currentThread() == qApp->thread()) {
+        std::optional<QString> result;
+        bool answered = false;
+        QEventLoop loop;
+        ask(form, [&](std::optional<QString> name) {
+            result = std::move(name);
+            answered = true;
+            loop.quit();
+        });
+        if (!answered) {
+            QTimer::singleShot(kFrameNameTimeoutMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return result;
+    }
+    auto promise = std::make_shared<std::promise<std::optional<QString>>>();
+    auto future = promise->get_future();
+    auto once = std::make_shared<std::once_flag>();
+    auto done = [promise, once](std::optional<QString> name) {
+        std::call_once(*once, [&] { promise->set_value(std::move(name)); });
+    };
+    QMetaObject::invokeMethod(
+        qApp, [form, ask, done] { ask(form, done); }, Qt::QueuedConnection);
+    if (future.wait_for(std::chrono::milliseconds(kFrameNameTimeoutMs)) !=
+        std::future_status::ready) {
+        return std::nullopt;
+    }
+    return future.get();
+}
+
+void TcefBaseForm::closeEvent(QCloseEvent* event) {
+    if (FCanClose) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!FClosing) {
+        FClosing = true;
+        closeBrowser();
+    }
+}
+
+void TcefBaseForm::closeBrowser() {
+    if (!m_page) {
+        // No browser yet: nothing for the engine to close.
+        FCanClose = true;
+        postCloseRequest(this);
+        return;
+    }
+    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_DESTROYPARENT));
+}
+
+void TcefBaseForm::destroyParent() {
+    // The browser goes first (no unload prompts), then the window may close.
+    delete cefWinDevTools;
+    cefWinDevTools = nullptr;
+    delete cefWinParent;
+    cefWinParent = nullptr;
+    m_page = nullptr;
+    FCanClose = true;
+    postCloseRequest(this);
+}
+
+}  // namespace kavrin

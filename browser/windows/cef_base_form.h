@@ -1,0 +1,145 @@
+// TcefBaseForm: the base of every browser window. One embedded browser, the loading and error
+// panel, the context menu, docked developer tools, snapshot, full screen and the two-pass close
+// handshake, after which the window frees itself and leaves the window registry.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStackedLayout;
+class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kavrin {
+
+class KavrinPage;
+
+// Context-menu command identifiers of the window's own entries and of the engine entries that
+// are removed.
+enum ContextMenuId : int {
+    MENU_ID_BACK = 100,
+    MENU_ID_FORWARD = 101,
+    MENU_ID_RELOAD = 102,
+    MENU_ID_RELOAD_NOCACHE = 103,
+    MENU_ID_STOPLOAD = 104,
+    MENU_ID_PRINT = 131,
+    MENU_ID_VIEW_SOURCE = 132,
+    MENU_ID_USER_FIRST = 26500,
+    MENU_ID_SNAPSHOT = MENU_ID_USER_FIRST + 1,
+    MENU_ID_INSPECT = MENU_ID_USER_FIRST + 2,
+};
+
+inline constexpr const char* kLoadingText = "加载中...";
+inline constexpr const char* kLoadErrorText = "加载失败(%1)，请检查配置参数(%2)是否正确";
+
+class TcefBaseForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TcefBaseForm(QWidget* parent = nullptr);
+    ~TcefBaseForm() override;
+
+    QString URL() const { return FURL; }
+    void setURL(const QString& url);
+    bool Closing() const { return FClosing; }
+    bool CanClose() const { return FCanClose; }
+    bool IsShowMenu() const { return FIsShowMenu; }
+    void setIsShowMenu(bool show) { FIsShowMenu = show; }
+    bool IsShowTitle() const { return FIsShowTitle; }
+    void setIsShowTitle(bool show) { FIsShowTitle = show; }
+
+    // The browser: null until the window has been shown, and again once it has closed.
+    QWebEngineView* browserView() const { return cefWinParent; }
+    KavrinPage* page() const;
+    std::shared_ptr<QWebEngineProfile> profile() const { return m_profile; }
+    bool browserExists() const;
+
+    // Panels, for the window and its tests.
+    bool isErrorPanelShown() const;
+    QString errorPanelText() const;
+    bool devToolsShown() const;
+    bool devToolsOnRight() const { return FDevToolHShow; }
+    QWidget* devToolsArea() const;
+
+    // The context menu for a point of the browser view, as the user would get it.
+    QMenu* createContextMenu(const QPoint& viewPos);
+
+    // Runs script in the main frame, or in the frame of that name when one exists.
+    void executeScript(const QString& script, const QString& frameName = QString());
+
+    // The name of the page's main frame, asked from the page; callable from any thread.
+    // Nothing when the window or its browser is gone or the page does not answer.
+    static std::optional<QString> mainFrameNameOf(const QPointer<TcefBaseForm>& form);
+
+    // The developer tools toggles of F12 (right) and Ctrl+F12 (bottom).
+    void HandleKeyUp(bool ctrlHeld);
+
+signals:
+    void browserCreated();
+    void loadStarted(const QString& url);
+    void loadFinished(const QString& url);
+    void loadFailed(const QString& url);
+    void devToolsToggled(bool shown);
+
+protected:
+    // The three load hooks, run after their panel change.
+    virtual void DoLoadError(const QString& url);
+    virtual void DoLoadStart(const QString& url);
+    virtual void DoLoadEnd(const QString& url);
+
+    // Creates the browser on first show (popups take theirs from the engine instead).
+    virtual void createBrowser();
+    // Whether the window loads its URL once its browser exists.
+    virtual bool loadsOwnUrl() const { return true; }
+    // Sets the page up as this window's browser.
+    void attachPage(KavrinPage* page);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::shared_ptr<QWebEngineProfile> m_profile;
+    QWidget* pnl_cefView = nullptr;
+    QWidget* pnl_Client = nullptr;
+    QLabel* pnl_Error = nullptr;
+    QSplitter* splDevTools = nullptr;
+    QWebEngineView* cefWinParent = nullptr;
+    QWebEngineView* cefWinDevTools = nullptr;
+
+private:
+    void chrmMainLoadingChanged(const QWebEngineLoadingInfo& info);
+    void chrmMainBeforeBrowse();
+    void chrmMainLoadEnd(const QString& url);
+    void chrmMainLoadError(int code, const QString& text, const QString& url);
+    void chrmMainBeforePopup(QWebEngineNewWindowRequest& request);
+    void showPanel(QWidget* panel);
+    void OpenDevTools(QPoint point);
+    void HideDevTools();
+    void TakeSnapshot();
+    void closeBrowser();
+    void destroyParent();
+    void watchKeysOf(QWidget* widget);
+
+    QStackedLayout* m_panels = nullptr;
+    QPointer<KavrinPage> m_page;
+    QString FURL = QStringLiteral("about:blank");
+    QString CURL;
+    bool FCanClose = false;
+    bool FClosing = false;
+    bool FDevToolHShow = false;
+    bool FIsShowMenu = false;
+    bool FIsShowTitle = false;
+    bool m_errorMark = false;
+    bool m_registered = false;
+    QPoint m_lastMenuPoint;
+};
+
+}  // namespace kavrin

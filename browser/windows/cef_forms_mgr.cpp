@@ -1,0 +1,122 @@
+#include "cef_forms_mgr.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+
+#include "cef_base_form.h"
+#include "cef_form_events.h"
+
+namespace kavrin {
+
+TcefFormsMgr& FormsMgr() {
+    static TcefFormsMgr instance;
+    return instance;
+}
+
+TcefBaseForm* TcefFormsMgr::AddForm(quintptr key, TcefBaseForm* form) {
+    std::lock_guard lock(m_lock);
+    FDict.emplace_back(key, form);
+    if (FIsKillAll && form != m_mainForm) {
+        // A window that appears while everything is closing closes too.
+        postCloseRequest(form);
+    }
+    return form;
+}
+
+void TcefFormsMgr::DelForm(quintptr key) {
+    std::lock_guard lock(m_lock);
+    const auto it = std::find_if(FDict.begin(), FDict.end(),
+                                 [key](const auto& entry) { return entry.first == key; });
+    if (it != FDict.end()) {
+        FDict.erase(it);
+    }
+    if (FIsKillAll && FDict.empty()) {
+        postCloseToMainForm();
+    }
+}
+
+TcefBaseForm* TcefFormsMgr::GetCefForm(quintptr key) const {
+    std::lock_guard lock(m_lock);
+    for (const auto& [k, form] : FDict) {
+        if (k == key) {
+            return form.data();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<QPointer<TcefBaseForm>> TcefFormsMgr::forms() const {
+    std::lock_guard lock(m_lock);
+    std::vector<QPointer<TcefBaseForm>> result;
+    for (const auto& entry : FDict) {
+        result.push_back(entry.second);
+    }
+    return result;
+}
+
+TcefBaseForm* TcefFormsMgr::GetCefFormByName(const QString& name) const {
+    // The names are asked from the pages outside the lock: the answer needs the window thread.
+    for (const auto& form : forms()) {
+        if (!form) {
+            continue;
+        }
+        const auto frameName = TcefBaseForm::mainFrameNameOf(form);
+        if (frameName && *frameName == name) {
+            return form.data();
+        }
+    }
+    return nullptr;
+}
+
+int TcefFormsMgr::GetCefFormsCount() const {
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(FDict.size());
+}
+
+bool TcefFormsMgr::isKillAll() const {
+    std::lock_guard lock(m_lock);
+    return FIsKillAll;
+}
+
+void TcefFormsMgr::resetAfterCloseAll() {
+    std::lock_guard lock(m_lock);
+    FIsKillAll = false;
+}
+
+void TcefFormsMgr::setMainForm(QWidget* form) {
+    std::lock_guard lock(m_lock);
+    m_mainForm = form;
+}
+
+QWidget* TcefFormsMgr::mainForm() const {
+    std::lock_guard lock(m_lock);
+    return m_mainForm.data();
+}
+
+void TcefFormsMgr::postCloseToMainForm() const {
+    if (m_mainForm) {
+        postCloseRequest(m_mainForm.data());
+    }
+}
+
+void TcefFormsMgr::CloseAllCefForms() {
+    std::lock_guard lock(m_lock);
+    FIsKillAll = true;
+    const quintptr mainKey = reinterpret_cast<quintptr>(m_mainForm.data());
+    FDict.erase(std::remove_if(FDict.begin(), FDict.end(),
+                               [mainKey](const auto& entry) {
+                                   return entry.first == mainKey || !entry.second;
+                               }),
+                FDict.end());
+    if (FDict.empty()) {
+        postCloseToMainForm();
+        return;
+    }
+    for (const auto& entry : FDict) {
+        postCloseRequest(entry.second.data());
+    }
+}
+
+}  // namespace kavrin

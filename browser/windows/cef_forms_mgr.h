@@ -1,0 +1,51 @@
+// TcefFormsMgr: the registry of every open browser window, from the moment its browser exists
+// until the window is destroyed. Every operation runs under one lock; lookups by frame name
+// may come from the bridge dispatcher's thread.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace kavrin {
+
+class TcefBaseForm;
+
+class TcefFormsMgr {
+public:
+    TcefBaseForm* AddForm(quintptr key, TcefBaseForm* form);
+    void DelForm(quintptr key);
+    TcefBaseForm* GetCefForm(quintptr key) const;
+    // The first registered window whose page's main frame has exactly this name. Callable from
+    // any thread; the name is asked from the page itself.
+    TcefBaseForm* GetCefFormByName(const QString& name) const;
+    int GetCefFormsCount() const;
+    // Closes every registered window; the main window closes when the last one has gone.
+    void CloseAllCefForms();
+    bool isKillAll() const;
+    // Forgets a finished close-all, so that a new set of windows can live (tests start a fresh
+    // set of windows in one process).
+    void resetAfterCloseAll();
+
+    // The application's main window (set by whoever creates it).
+    void setMainForm(QWidget* form);
+    QWidget* mainForm() const;
+
+    std::vector<QPointer<TcefBaseForm>> forms() const;
+
+private:
+    void postCloseToMainForm() const;
+
+    mutable std::mutex m_lock;
+    std::vector<std::pair<quintptr, QPointer<TcefBaseForm>>> FDict;
+    bool FIsKillAll = false;
+    QPointer<QWidget> m_mainForm;
+};
+
+TcefFormsMgr& FormsMgr();
+
+}  // namespace kavrin

@@ -1,0 +1,27 @@
+// Handing the server settings to the installed browser program: its configuration-only start.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kavrin::installer {
+
+// The file name of the browser program inside the installation folder.
+#ifdef _WIN32
+inline constexpr const char* kBrowserProgram = "HXKavrin.exe";
+#else
+inline constexpr const char* kBrowserProgram = "HXKavrin";
+#endif
+
+// The argument vector: the installed program, "cmd=10080", "ip=" + host, "port=" + port.
+// Each value stays one argument whatever it contains.
+std::vector<std::string> configureCommand(const std::filesystem::path& installFolder,
+                                          const std::string& host, const std::string& port);
+
+// Starts the installed program with configureCommand, hidden, in the installation folder, and
+// does not wait for it. Throws InstallError when the program cannot be started.
+void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
+                  const std::string& port);
+
+}  // namespace kavrin::installer

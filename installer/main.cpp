@@ -1,0 +1,13 @@
+// hxKavrinInstall: installs the browser program from the payload it carries.
+#include <QApplication>
+
+#include "atomic_file.h"
+#include "hxKavrinInstallFrm.h"
+#include "system_info.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    kavrin::installer::ThxKavrinInstallForm form(kavrin::pathFromUtf8(kavrin::exePath()));
+    form.show();
+    return application.exec();
+}

@@ -1,0 +1,49 @@
+#include <system_error>
+
+#include "atomic_file.h"
+#include "configure_run.h"
+#include "install_error.h"
+#include "shortcuts.h"
+
+namespace kavrin::installer {
+
+namespace {
+
+// Desktops start a launcher on the desktop only when it is executable.
+constexpr auto kLauncherPermissions =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+    std::filesystem::perms::others_exec;
+
+void writeShortcut(const std::filesystem::path& file, const std::string& text) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (!error) {
+        error = writeFileAtomically(file, text);
+    }
+    if (!error) {
+        std::filesystem::permissions(file, kLauncherPermissions, error);
+    }
+    if (error) {
+        throw InstallError("无法创建快捷方式 " + pathToUtf8(file) + "：" + error.message());
+    }
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> CreateShortcuts(const std::filesystem::path& installFolder,
+                                                   const ShortcutFolders& folders) {
+    const std::filesystem::path program = installFolder / kBrowserProgram;
+    // The working folder is the program's folder, written with its trailing separator.
+    const std::filesystem::path workingFolder = program.parent_path() / "";
+    const std::string text = desktopEntryText(program, workingFolder);
+    const std::string fileName = std::string(kShortcutName) + ".desktop";
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : {folders.desktop, folders.startMenu}) {
+        files.push_back(folder / pathFromUtf8(fileName));
+        writeShortcut(files.back(), text);
+    }
+    return files;
+}
+
+}  // namespace kavrin::installer

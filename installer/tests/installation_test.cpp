@@ -1,0 +1,208 @@
+// Whole installation runs without a window, with the real payload and the real browser program.
+#include <gtest/gtest.h>
+
+#include "configure_run.h"
+#include "install_error.h"
+#include "installation.h"
+#include "installer_support.h"
+#include "json_text.h"
+#include "shortcuts.h"
+#include "support/temp_dir.h"
+
+namespace kavrin::installer {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+// What the callbacks reported, in order.
+struct Recorder {
+    std::vector<std::string> events;
+    InstallCallbacks callbacks() {
+        InstallCallbacks c;
+        c.status = [this](const std::string& text) { events.push_back("status " + text); };
+        c.progressMaximum = [this](std::uint64_t m) {
+            events.push_back("max " + std::to_string(m));
+        };
+        c.progressPosition = [this](std::uint64_t p) {
+            events.push_back("pos " + std::to_string(p));
+        };
+        c.unzipProgress = [this](const UnzipProgress& p) {
+            if (events.empty() || events.back() != "unzip " + p.fileName) {
+                events.push_back("unzip " + p.fileName);
+            }
+        };
+        return c;
+    }
+    bool saw(const std::string& event) const {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+};
+
+Json storedServerRecord(const std::filesystem::path& installFolder) {
+    const auto file = installFolder / "res" / "local" / "IMServerConf";
+    if (!test::waitForFile(file)) {
+        ADD_FAILURE() << "no record at " << file;
+        return Json();
+    }
+    const std::string text = readBytes(file);
+    return Json::parse(text.substr(0, text.find("\r\n")));
+}
+
+class Installation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "download");
+        installer = test::makeInstaller(dir / "download", test::realPayload());
+    }
+    void install(const std::string& folder, const std::string& host, const std::string& port,
+                 Recorder& recorder) {
+        runInstallation(InstallerResources(installer), installer, {folder, host, port}, shortcuts,
+                        recorder.callbacks());
+    }
+    std::filesystem::path temporaryArchive() const { return temporaryArchivePath(installer); }
+
+    kavrin::test::TempDir dir;
+    std::filesystem::path installer;
+    const ShortcutFolders shortcuts{dir / "home" / "Desktop", dir / "home" / "applications"};
+};
+
+TEST_F(Installation, InstallsIntoANewNestedFolderInOrder) {
+    const auto folder = dir / "new" / "nested" / "HX Kavrin";
+    Recorder recorder;
+    install(folder.string(), "10.20.30.40", "9281", recorder);
+
+    // The payload, entry for entry.
+    for (const auto& name : test::entryNames(test::realPayload())) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / kBrowserProgram));
+    EXPECT_FALSE(std::filesystem::exists(temporaryArchive()));
+    EXPECT_EQ(temporaryArchive(), dir / "download" / "hxKavrinInstall.zip");
+
+    // Steps in order: bar maximum = archive size, extraction, configuration, shortcuts, done.
+    const auto size = std::filesystem::file_size(test::realPayload());
+    std::vector<std::string> expected = {"max " + std::to_string(size)};
+    for (const auto& name : test::entryNames(test::realPayload())) {
+        expected.push_back("unzip " + name);
+    }
+    expected.insert(expected.end(), {"pos 0", std::string("status ") + kStatusConfiguring,
+                                     std::string("status ") + kStatusShortcuts,
+                                     std::string("status ") + kStatusDone});
+    EXPECT_EQ(recorder.events, expected);
+
+    // The browser program stored the server settings in its own store.
+    EXPECT_EQ(storedServerRecord(folder), Json::parse(R"({"IP":"10.20.30.40","port":"9281",
+                                                        "currprotocol":"http",
+                                                        "scurrprotocol":"http"})"));
+    const std::string shortcut = std::string(kShortcutName) + ".desktop";
+    EXPECT_TRUE(std::filesystem::exists(shortcuts.desktop / shortcut));
+    EXPECT_TRUE(std::filesystem::exists(shortcuts.startMenu / shortcut));
+}
+
+TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
+    const auto folder = dir / "opt" / "HXKavrin";
+    Recorder first;
+    install(folder.string(), "a.example", "1", first);
+    storedServerRecord(folder);
+    const auto treeAfterFirst = test::treeOf(folder);
+    writeBytes(folder / kBrowserProgram, "damaged");
+    std::filesystem::remove(folder / "res" / "local" / "IMServerConf");
+
+    Recorder second;
+    install(folder.string(), "b.example", "2", second);
+    EXPECT_TRUE(second.saw(std::string("status ") + kStatusDone));
+    EXPECT_EQ(storedServerRecord(folder)["IP"], "b.example");
+    EXPECT_EQ(test::treeOf(folder), treeAfterFirst);
+    EXPECT_EQ(readBytes(folder / kBrowserProgram).substr(1, 3), "ELF");
+    EXPECT_EQ(test::treeOf(dir / "home"),
+              (std::vector<std::string>{
+                  "Desktop", "Desktop/" + std::string(kShortcutName) + ".desktop", "applications",
+                  "applications/" + std::string(kShortcutName) + ".desktop"}));
+    EXPECT_FALSE(std::filesystem::exists(temporaryArchive()));
+}
+
+TEST_F(Installation, AddressAndPortStayOneArgumentEach) {
+    const auto folder = dir / "opt";
+    Recorder recorder;
+    // Blanks, quotes and shell characters reach the program unchanged and start nothing else.
+    const std::string host = "h o\"s't; touch " + (dir / "pwned").string() + " $(id)";
+    install(folder.string(), host, " 92 80 ", recorder);
+    const Json record = storedServerRecord(folder);
+    EXPECT_EQ(record["IP"], host);
+    EXPECT_EQ(record["port"], " 92 80 ");
+    EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+    EXPECT_EQ(configureCommand(folder, "x y", "1"),
+              (std::vector<std::string>{(folder / kBrowserProgram).string(), "cmd=10080", "ip=x y",
+                                        "port=1"}));
+}
+
+TEST_F(Installation, FailuresStopTheRunAndRemoveTheTemporaryArchive) {
+    writeBytes(dir / "not-a-zip", "garbage, not an archive");
+    const auto brokenInstaller = test::makeInstaller(dir / "download", dir / "not-a-zip");
+    writeBytes(dir / "a-file", "a regular file where a folder must go");
+    std::filesystem::create_directories(dir / "locked");
+
+    const struct {
+        const char* what;
+        std::filesystem::path installer;
+        std::string folder;
+        const char* message;
+        const char* lastEvent;  // nullptr: nothing reported
+    } cases[] = {
+        {"corrupt payload", brokenInstaller, (dir / "target1").string(), "无法读取安装包",
+         "max 23"},
+        {"folder under a file", installer, (dir / "a-file" / "sub").string(), "无法创建目录",
+         nullptr},
+        {"empty folder", installer, "", "安装路径为空", nullptr},
+        {"installer folder gone", dir / "gone" / "hxKavrinInstall", (dir / "target2").string(),
+         "缺少资源 kavrin", nullptr},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        try {
+            runInstallation(InstallerResources(c.installer), c.installer, {c.folder, "h", "1"},
+                            shortcuts, recorder.callbacks());
+            ADD_FAILURE() << c.what;
+        } catch (const InstallError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.what << ": " << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(c.installer))) << c.what;
+        if (c.lastEvent) {
+            ASSERT_FALSE(recorder.events.empty()) << c.what;
+            EXPECT_EQ(recorder.events.back(), c.lastEvent) << c.what;
+        } else {
+            EXPECT_TRUE(recorder.events.empty()) << c.what;
+        }
+        EXPECT_FALSE(std::filesystem::exists(shortcuts.desktop)) << c.what;
+    }
+}
+
+TEST_F(Installation, TemporaryArchiveThatCannotBeWrittenIsAClearError) {
+    // A folder where the temporary archive must go.
+    std::filesystem::create_directories(temporaryArchive());
+    Recorder recorder;
+    try {
+        install((dir / "target").string(), "h", "1", recorder);
+        FAIL();
+    } catch (const InstallError& error) {
+        EXPECT_NE(std::string(error.what()).find("无法写入临时文件"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    EXPECT_TRUE(std::filesystem::is_directory(temporaryArchive()));  // not ours to remove
+}
+
+TEST_F(Installation, ProgramThatCannotStartIsReported) {
+    // An installation folder whose browser program is not a program.
+    const auto folder = dir / "opt";
+    std::filesystem::create_directories(folder);
+    writeBytes(folder / kBrowserProgram, "not a program");
+    std::filesystem::permissions(folder / kBrowserProgram, std::filesystem::perms(0644));
+    EXPECT_THROW(RunConfigure(folder, "h", "1"), InstallError);
+    EXPECT_THROW(RunConfigure(dir / "missing", "h", "1"), InstallError);
+}
+
+}  // namespace
+}  // namespace kavrin::installer

@@ -42,6 +42,16 @@ public:
     // Runs the operation named by a bridge message and returns its reply; nothing when the
     // name is not one of the dispatcher's.
     static std::optional<std::string> dispatch(const std::string& name, const std::string& data);
+    // Whether a page function is forwarded to the dispatcher under this name.
+    static bool isForwardedName(const std::string& name);
+    // Runs a page function that answers at once (setItemSync, getItemSync, rmItemSync,
+    // existItemSync, MD5Sync, localFileIsExistsSync); nothing for any other name.
+    static std::optional<std::string> runSynchronous(const std::string& name,
+                                                     const std::string& data);
+    static bool isSynchronousName(const std::string& name);
+    // apiVersion framed by two information boxes titled "提示": the request text first, then
+    // the reply text.
+    static std::string framedApiVersion(const std::string& data);
 
     // Item store ("key", "val"): envelopes with "content".
     static std::string setItem(const std::string& data);

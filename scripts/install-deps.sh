@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin qt6-l10n-tools
-  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev libcpp-httplib-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libzip-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-noto-cjk dbus-x11

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWebEngineProfile>
 
+#include "browser_window_commands.h"
 #include "cef_base_form.h"
 #include "cef_forms_mgr.h"
 #include "dashboard_origin.h"
@@ -20,12 +21,13 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
     const auto origin = Origin::fromUrl(start.url);
     setDashboardOrigin(origin);
     prepareEngineEnvironment(origin ? QList<int>{origin->port} : QList<int>{});
-    redirectEngineLog();
+    redirectEngineLog({params.sGetProp("upass")});
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    installBridge();
 
     auto* mainForm = new TcefBaseForm();
     FormsMgr().setMainForm(mainForm);

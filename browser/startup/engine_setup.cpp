@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 
+#include "log_redactor.h"
 #include "system_info.h"
 
 namespace kavrin {
@@ -19,45 +21,74 @@ namespace {
 ProfileConfigurator gConfigurator = nullptr;
 }
 
-QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts) {
+QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts,
+                           bool verboseLog) {
     QStringList ports{QStringLiteral("10080")};
     for (int port : dashboardPorts) {
         if (!ports.contains(QString::number(port))) {
             ports << QString::number(port);
         }
     }
-    return {
+    QStringList switches{
         QStringLiteral("--disable-web-security"),
         QStringLiteral("--ignore-urlfetcher-cert-requests"),
         QStringLiteral("--lang=%1").arg(kEngineLocale),
-        QStringLiteral("--enable-logging"),
-        QStringLiteral("--log-file=%1%2").arg(programFolder, kEngineLogName),
-        QStringLiteral("--log-level=0"),
-        QStringLiteral("--v=1"),
         QStringLiteral("--explicitly-allowed-ports=%1").arg(ports.join(QLatin1Char(','))),
     };
+    if (verboseLog) {
+        switches << QStringLiteral("--enable-logging")
+                 << QStringLiteral("--log-file=%1%2").arg(programFolder, kEngineLogName)
+                 << QStringLiteral("--log-level=0") << QStringLiteral("--v=1");
+    }
+    return switches;
 }
 
 void prepareEngineEnvironment(const QList<int>& dashboardPorts) {
+    applyEngineSwitches(dashboardPorts);
+    // Every engine subprocess runs this program's own executable.
+    qputenv("QTWEBENGINEPROCESS_PATH", QByteArray::fromStdString(exePath()));
+}
+
+void applyEngineSwitches(const QList<int>& dashboardPorts, bool verboseLog) {
     const QString folder = QString::fromStdString(exeFolder());
-    QStringList switches = engineSwitches(folder, dashboardPorts);
+    QStringList switches = engineSwitches(folder, dashboardPorts, verboseLog);
     // Switches already given from outside (for example by a developer) are kept.
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"); existing && *existing) {
         switches.prepend(QString::fromLocal8Bit(existing));
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.join(QLatin1Char(' ')).toLocal8Bit());
-    // Every engine subprocess runs this program's own executable.
-    qputenv("QTWEBENGINEPROCESS_PATH", QByteArray::fromStdString(exePath()));
 }
 
-void redirectEngineLog() {
+void redirectEngineLog(const std::vector<std::string>& secrets) {
     const std::string path = exeFolder() + kEngineLogName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
         return;
     }
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ::close(file);
+        return;
+    }
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::dup2(fds[1], STDERR_FILENO);  // the subprocesses inherit it
+    ::close(fds[1]);
+    // Lines pass through a filter on their way to the file; it ends with the process.
+    std::thread([in = fds[0], file, redactor = LogRedactor(secrets)] {
+        LineSplitter lines;
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            for (const std::string& line :
+                 lines.feed(std::string(buffer, static_cast<std::size_t>(n)))) {
+                const std::string clean = redactor.redact(line);
+                (void)!::write(file, clean.data(), clean.size());
+            }
+        }
+    }).detach();
 }
 
 void setProfileConfigurator(ProfileConfigurator configurator) {

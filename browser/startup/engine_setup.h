@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QWebEngineProfile;
 
@@ -18,16 +20,20 @@ inline constexpr const char* kEngineLogName = "debug.log";
 // internal fetches ignored, Chinese interface, verbose log to a file in the program folder, and
 // the dashboard ports allowed even where the engine counts them as unsafe (10080, the default
 // dashboard port, is one of those).
-QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts);
+QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts,
+                           bool verboseLog = true);
 
 // Sets the process environment the engine reads when it starts: its switches and this very
 // executable as the subprocess executable. Call before the engine's first profile exists.
 void prepareEngineEnvironment(const QList<int>& dashboardPorts = {});
 
+// Only the switches (for programs whose engine subprocesses are the engine's own).
+void applyEngineSwitches(const QList<int>& dashboardPorts = {}, bool verboseLog = true);
+
 // The engine writes its log to the standard error stream of the browser process and of every
 // subprocess: it is sent to a fresh "debug.log" in the program folder (left alone when that
-// file cannot be written).
-void redirectEngineLog();
+// file cannot be written), with the given secrets (the login password) blotted out of every line.
+void redirectEngineLog(const std::vector<std::string>& secrets);
 
 // Process-wide flags, set once in the browser process before the first window.
 extern bool gIsDebug;

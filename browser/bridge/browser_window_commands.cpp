@@ -1,0 +1,75 @@
+#include "browser_window_commands.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include "bridge_channel.h"
+#include "cef_base_form.h"
+#include "cef_forms_mgr.h"
+#include "engine_setup.h"
+#include "gui_call.h"
+#include "hxapi_msg.h"
+#include "kavrin_page.h"
+
+namespace kavrin {
+
+BrowserWindowCommands& browserWindowCommands() {
+    static BrowserWindowCommands commands;
+    return commands;
+}
+
+void installBridge() {
+    setProfileConfigurator(&THXApiMsg::registerBridgeExtension);
+    KavrinPage::setPromptHandler(&BridgeChannel::handlePrompt);
+    THXApi::setWindowCommands(&browserWindowCommands());
+}
+
+void BrowserWindowCommands::execScript(const std::string& name, const std::string& script,
+                                       const std::string& frameName) {
+    QPointer<TcefBaseForm> target;
+    if (name == "root") {
+        target = qobject_cast<TcefBaseForm*>(FormsMgr().mainForm());
+    } else {
+        target = FormsMgr().GetCefFormByName(QString::fromStdString(name));
+    }
+    if (!target) {
+        throw BridgeError("名称为“" + name + "”的窗口不存在");
+    }
+    const bool started = runOnGui([&] {
+        if (!target || !target->browserExists()) {
+            return false;
+        }
+        target->executeScript(QString::fromStdString(script), QString::fromStdString(frameName));
+        return true;
+    });
+    if (!started) {
+        throw BridgeError("名称为“" + name + "”的窗口尚未就绪");
+    }
+}
+
+void BrowserWindowCommands::showDocBrowser(const Json& request) {
+    if (!openDocBrowser) {
+        throw BridgeError("文档浏览窗口不可用");
+    }
+    runOnGui([&] { openDocBrowser(request); });
+}
+
+void BrowserWindowCommands::afterGetFileUrl(const Json& entry) {
+    if (relayFileUrl) {
+        runOnGui([&] { relayFileUrl(entry); });
+    }
+}
+
+void BrowserWindowCommands::exitApp() {
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void BrowserWindowCommands::showInfoBox(const std::string& text, const std::string& caption) {
+    runOnGui([&] {
+        QMessageBox::information(nullptr, QString::fromStdString(caption),
+                                 QString::fromStdString(text));
+    });
+}
+
+}  // namespace kavrin

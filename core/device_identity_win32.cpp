@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "device_identity.h"
+#include "text_codec.h"
+
+namespace kavrin {
+
+std::vector<DeviceQuery> defaultDeviceQueries() {
+    return {
+        {{"wmic", "csproduct", "get", "UUID"}},
+        {{"wmic", "CPU", "get", "ProcessorId"}},
+        {{"wmic", "DISKDRIVE", "get", "SerialNumber"}},
+    };
+}
+
+std::string computerName() {
+    const DWORD size = GetEnvironmentVariableW(L"COMPUTERNAME", nullptr, 0);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring name(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"COMPUTERNAME", name.data(), size);
+    name.resize(length < size ? length : 0);
+    return utf16ToUtf8(name.c_str());
+}
+
+}  // namespace kavrin

@@ -1,0 +1,86 @@
+#include <filesystem>
+
+#include "atomic_file.h"
+#include "envelope.h"
+#include "file_cache.h"
+#include "hxapi.h"
+#include "md5_hex.h"
+#include "named_copy.h"
+#include "shell_open.h"
+
+namespace kavrin {
+
+namespace {
+
+bool startsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isWebAddress(const std::string& text) {
+    return startsWithNoCase(text, "http://") || startsWithNoCase(text, "https://");
+}
+
+bool isFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return !path.empty() && std::filesystem::is_regular_file(path, ignored);
+}
+
+}  // namespace
+
+std::string THXApi::openFile(const std::string& data) {
+    return buildEnvelope(data, [](Json& reply, const Json& request) {
+        const std::string localfile = memberText(request, "localfile");
+        const FileCache cache = FileCache::forProgram();
+        std::filesystem::path path = pathFromUtf8(localfile);
+        if (isWebAddress(localfile)) {
+            cache.downloadFile(localfile, path);
+        }
+        if (!isFile(path)) {
+            throw BridgeError("传入路径“" + localfile + "”不存在，无法打开！");
+        }
+        const std::string docname = memberText(request, "docname");
+        checkDocName(docname);
+        const bool downloaded = cache.holds(path);
+        if (downloaded && isExecutableType(docname)) {
+            throw BridgeError("出于安全考虑，从网络下载的文件不能作为程序或脚本（“" + docname +
+                              "”）打开");
+        }
+        shellOpener().open(
+            copyToNamedFolder(path, docname, downloaded ? NamedCopy::HardLink : NamedCopy::Copy));
+        reply["errcode"] = 0;
+    });
+}
+
+std::string THXApi::MD5(const std::string& data) {
+    return md5Hex(data);
+}
+
+std::string THXApi::fileCache(const std::string&) {
+    return {};
+}
+
+std::string THXApi::fileIsCached(const std::string&) {
+    return {};
+}
+
+std::string THXApi::localFileIsExists(const std::string&) {
+    return {};
+}
+
+std::string THXApi::fileSaveAs(const std::string&) {
+    return {};
+}
+
+}  // namespace kavrin

@@ -1,0 +1,126 @@
+#include "named_copy.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <random>
+#include <string_view>
+
+#include "atomic_file.h"
+#include "durable_copy.h"
+#include "json_text.h"
+
+namespace kavrin {
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// The name as Windows resolves it: trailing dots and blanks are dropped.
+std::string withoutTrailingDotsAndBlanks(std::string name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+        name.pop_back();
+    }
+    return name;
+}
+
+// Device names that Windows resolves in every folder, with any extension.
+bool isDeviceName(const std::string& name) {
+    static constexpr std::string_view kDevices[] = {
+        "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3",   "com4",
+        "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2",   "lpt3",
+        "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$"};
+    const std::string stem =
+        withoutTrailingDotsAndBlanks(lowerAscii(name.substr(0, name.find('.'))));
+    return std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices);
+}
+
+// Types that run code when the shell "opens" them.
+constexpr std::string_view kExecutableTypes[] = {
+    // Windows programs, installers and system items
+    "exe", "com", "scr", "pif", "cpl", "msi", "msp", "mst", "msc", "dll", "ocx", "sys", "inf",
+    "reg", "application", "appref-ms", "gadget", "appx", "msix", "appxbundle", "msixbundle",
+    // Windows scripts and shortcuts
+    "bat", "cmd", "ps1", "psm1", "psd1", "vbs", "vbe", "js", "jse", "wsf", "wsh", "wsc", "sct",
+    "hta", "chm", "lnk", "url", "scf", "settingcontent-ms",
+    // Java and desktop launchers, Unix programs and scripts
+    "jar", "desktop", "sh", "bash", "zsh", "csh", "ksh", "command", "appimage", "run", "pyw", "py"};
+
+// A short name in the folder for a copy in progress (a long document name plus a suffix could
+// exceed what the file system allows).
+std::filesystem::path partialCopyName(const std::filesystem::path& folder) {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    return folder / (".copy-" + std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1)));
+}
+
+}  // namespace
+
+void checkDocName(const std::string& docname) {
+    if (docname.empty()) {
+        throw BridgeError(kCopyFailed);
+    }
+    const bool hostile = docname.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
+                         withoutTrailingDotsAndBlanks(docname).empty() || isDeviceName(docname);
+    if (hostile) {
+        throw BridgeError(
+            "文档名称“" + docname +
+            "”不合法：文档名称不能包含路径分隔符、盘符或空字符，不能只由“.”和空格组成，"
+            "也不能是设备名");
+    }
+}
+
+bool isExecutableType(const std::string& docname) {
+    const std::string name = lowerAscii(withoutTrailingDotsAndBlanks(docname));
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const std::string extension = name.substr(dot + 1);
+    return std::find(std::begin(kExecutableTypes), std::end(kExecutableTypes), extension) !=
+           std::end(kExecutableTypes);
+}
+
+std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
+                                        const std::string& docname, NamedCopy how) {
+    checkDocName(docname);
+    std::filesystem::path folder = path;
+    folder += "_folder";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw BridgeError(kCannotCreateFolder);
+    }
+    const std::filesystem::path target = folder / pathFromUtf8(docname);
+    if (std::filesystem::exists(target, error)) {
+        if (!std::filesystem::is_regular_file(target, error)) {
+            throw BridgeError(kCopyFailed);
+        }
+        return target;
+    }
+    if (how == NamedCopy::HardLink && std::filesystem::is_regular_file(path, error)) {
+        std::filesystem::create_hard_link(path, target, error);
+        if (!error) {
+            return target;
+        }
+    }
+    const std::filesystem::path partial = partialCopyName(folder);
+    if (copyFileDurably(path, partial)) {
+        throw BridgeError(kCopyFailed);
+    }
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        throw BridgeError(kCopyFailed);
+    }
+    return target;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,37 @@
+// The named copy of a document: the file copied into "<file>_folder" under the document's name,
+// so that the shell sees a file name with the right extension.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kavrin {
+
+inline constexpr const char* kCannotCreateFolder = "无法创建目录";
+inline constexpr const char* kCopyFailed = "文件拷贝失败";
+
+// Throws BridgeError unless `docname` is a plain file name that stays inside its folder:
+// kCopyFailed when it is empty, a clear message when it holds a path separator, a drive, a
+// stream name or a NUL, consists only of dots and blanks, or names a Windows device.
+void checkDocName(const std::string& docname);
+
+// True when the extension of `docname` (any letter case, trailing dots and blanks ignored, as
+// Windows does) is that of a program, script, shortcut or installer.
+bool isExecutableType(const std::string& docname);
+
+// How the named copy of a file is made.
+enum class NamedCopy {
+    Copy,      // a copy of its own
+    HardLink,  // a second name for the same bytes where the file system allows it (documents
+               // of the file cache, which nothing changes), a copy otherwise
+};
+
+// Returns "<path>_folder/<docname>", copying `path` there first unless a file of that name
+// exists already (an existing copy is used unchanged). The copy appears under its name only
+// when complete. Throws BridgeError: what checkDocName throws, kCannotCreateFolder, or
+// kCopyFailed.
+std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
+                                        const std::string& docname,
+                                        NamedCopy how = NamedCopy::Copy);
+
+}  // namespace kavrin

@@ -1,0 +1,24 @@
+// Opening a file with the application the desktop associates with its type.
+#pragma once
+
+#include <filesystem>
+
+namespace kavrin {
+
+class ShellOpener {
+public:
+    virtual ~ShellOpener() = default;
+    // Starts opening `file` and returns without waiting; the outcome is not examined.
+    virtual void open(const std::filesystem::path& file) = 0;
+};
+
+// The desktop's own opener: the shell's "open" action (ShellExecuteW) on Windows, xdg-open
+// (started with an argument vector) elsewhere.
+ShellOpener& systemShellOpener();
+
+// The opener openFile uses. A replacement (a recorder in tests) must outlive its use;
+// nullptr puts the system's opener back.
+void setShellOpener(ShellOpener* opener);
+ShellOpener& shellOpener();
+
+}  // namespace kavrin

@@ -1,0 +1,24 @@
+#include "atomic_file.h"
+#include "run_capture.h"
+#include "shell_open.h"
+
+namespace kavrin {
+
+namespace {
+
+class XdgOpener : public ShellOpener {
+public:
+    void open(const std::filesystem::path& file) override {
+        std::string ignored;
+        runAndCapture({"xdg-open", pathToUtf8(file)}, ignored, 1, /*waitAndCapture=*/false);
+    }
+};
+
+}  // namespace
+
+ShellOpener& systemShellOpener() {
+    static XdgOpener opener;
+    return opener;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,490 @@
+// 澄衡产线视窗系统 · 本机调试台
+// Tries every function of the page API `hxapi` that HXKavrin gives its pages and shows each reply.
+// Forwarded calls answer later through `$hxapi.currCallBack`; the document viewer asks this page
+// for document addresses through `$hxMsgTool.getFileUrl`. Plain ES2017, no libraries.
+(function () {
+  'use strict';
+
+  var DEFAULT_SERVER = 'http://127.0.0.1:10080';
+  var MAX_LOG_ENTRIES = 200;
+
+  // ---- documents of the document list ---------------------------------------------------
+
+  // "url" holds the path on this server; the list sent to the viewer carries full addresses.
+  var DOCUMENTS = [
+    {
+      docname: 'HX-ZP-0312 装配作业指导书.pdf', url: '/docs/manual.pdf',
+      dockindname: '作业指导书', code: 'HX-ZP-0312', docsize2: '1.2 KB', statname: '已发布',
+      revlabel: 'B.2', creator: '林一禾', createtime: '2024-03-18 09:12:45',
+      updator: '周明远', updatetime: '2024-05-06 14:30:02',
+      archivedtime: '2024-05-07 10:00:00', releasedtime: '2024-05-08 08:30:00',
+      designer: '林一禾', proofreader: '陈思远', auditor: '王建国', approver: '赵立群'
+    },
+    {
+      docname: 'ZX2-DJ-07 工位点检表.txt', url: '/docs/checklist.txt',
+      dockindname: '点检记录', code: 'ZX2-DJ-07', docsize2: '0.6 KB', statname: '已发布',
+      revlabel: 'A.3', creator: '周明远', createtime: '2024-04-02 08:05:10',
+      updator: '周明远', updatetime: '2024-05-06 07:58:31',
+      archivedtime: '2024-05-06 09:00:00', releasedtime: '2024-05-06 09:30:00',
+      designer: '周明远', proofreader: '孙晓峰', auditor: '王建国', approver: '赵立群'
+    },
+    {
+      docname: 'HX-CP-2208 产品外观示意图.png', url: '/docs/drawing.png',
+      dockindname: '产品图纸', code: 'HX-CP-2208', docsize2: '3.2 KB', statname: '已发布',
+      revlabel: 'C.1', creator: '陈思远', createtime: '2023-11-20 16:40:00',
+      updator: '林一禾', updatetime: '2024-02-27 11:15:48',
+      archivedtime: '2024-02-28 09:20:00', releasedtime: '2024-03-01 08:00:00',
+      designer: '陈思远', proofreader: '林一禾', auditor: '刘海涛', approver: '赵立群'
+    },
+    {
+      docname: 'HX-JY-0105 来料检验规程.pdf', url: '/docs/missing.pdf',
+      dockindname: '检验规程', code: 'HX-JY-0105', docsize2: '356 KB', statname: '已归档',
+      revlabel: 'A.0', creator: '刘海涛', createtime: '2022-08-09 10:22:17',
+      updator: '刘海涛', updatetime: '2022-09-01 15:03:44',
+      archivedtime: '2022-09-02 09:00:00', releasedtime: '2022-09-05 08:30:00',
+      designer: '刘海涛', proofreader: '孙晓峰', auditor: '王建国', approver: '赵立群'
+    }
+  ];
+
+  // Addresses offered for "localfile": the documents and the test routes of this server.
+  var TEST_ADDRESSES = [
+    '/docs/manual.pdf', '/docs/checklist.txt', '/docs/drawing.png', '/docs/missing.pdf',
+    '/docs/slow.txt', '/docs/redirect', '/docs/big?mb=20', '/docs/drop?after=1024'
+  ];
+
+  function serverOrigin() {
+    var protocol = window.location.protocol;
+    return protocol === 'http:' || protocol === 'https:' ? window.location.origin : DEFAULT_SERVER;
+  }
+
+  // The full address of a document: relative addresses are taken from this server.
+  function resolveUrl(url) {
+    if (url === undefined || url === null || url === '') {
+      return '';
+    }
+    try {
+      return new URL(String(url), serverOrigin() + '/').href;
+    } catch (e) {
+      return String(url);
+    }
+  }
+
+  function documentList() {
+    return DOCUMENTS.map(function (doc) {
+      return Object.assign({}, doc, { url: resolveUrl(doc.url) });
+    });
+  }
+
+  // ---- requests -------------------------------------------------------------------------
+
+  function field(id) {
+    return document.getElementById(id).value;
+  }
+
+  function itemRequest() {
+    return { key: field('itemKey') };
+  }
+
+  function setItemRequest() {
+    return { key: field('itemKey'), val: field('itemVal') };
+  }
+
+  function fileRequest() {
+    return { localfile: field('fileLocal'), docname: field('fileDocname') };
+  }
+
+  function scriptRequest() {
+    return { name: field('scriptName'), script: field('scriptText'), frameName: field('scriptFrame') };
+  }
+
+  function md5Text() {
+    return field('md5Text');
+  }
+
+  function emptyRequest() {
+    return {};
+  }
+
+  function selectedDocument() {
+    var chosen = document.querySelector('input[name="docStart"]:checked');
+    return chosen ? Number(chosen.value) : 0;
+  }
+
+  function docBrowserRequest() {
+    return { index: selectedDocument(), filelist: documentList() };
+  }
+
+  // The last answer given to the document viewer, or a sample entry (no viewer carries an empty
+  // "_form", so the program ignores it).
+  var lastAnswer = null;
+
+  function answerRequest() {
+    if (lastAnswer) {
+      return lastAnswer;
+    }
+    return Object.assign(documentList()[0], { index: 0, _form: '' });
+  }
+
+  // ---- the functions of hxapi -----------------------------------------------------------
+
+  // arg: 'json' (a request object, marked and passed as JSON text), 'text' (a text passed as it
+  // is) or 'none'. reply: 'object' (an envelope or record through the callback), 'text' (bare or
+  // empty text through the callback) or 'direct' (the return value of the call itself).
+  var FUNCTIONS = {
+    setItem: { arg: 'json', reply: 'object', request: setItemRequest },
+    getItem: { arg: 'json', reply: 'object', request: itemRequest },
+    existItem: { arg: 'json', reply: 'object', request: itemRequest },
+    rmItem: { arg: 'json', reply: 'object', request: itemRequest },
+    setItemSync: { arg: 'json', reply: 'direct', request: setItemRequest },
+    getItemSync: { arg: 'json', reply: 'direct', request: itemRequest },
+    existItemSync: { arg: 'json', reply: 'direct', request: itemRequest },
+    rmItemSync: { arg: 'json', reply: 'direct', request: itemRequest },
+
+    getDeviceStr: { arg: 'none', reply: 'text' },
+    getDeviceId: { arg: 'none', reply: 'text' },
+    getHXDeviceId: { arg: 'none', reply: 'text' },
+    getHXDeviceInfo: { arg: 'json', reply: 'object', request: emptyRequest },
+
+    openFile: { arg: 'json', reply: 'object', request: fileRequest },
+    fileCache: { arg: 'json', reply: 'text', request: fileRequest },
+    fileIsCached: { arg: 'json', reply: 'text', request: fileRequest },
+    localFileIsExists: { arg: 'json', reply: 'text', request: fileRequest },
+    fileSaveAs: { arg: 'json', reply: 'text', request: fileRequest },
+    localFileIsExistsSync: { arg: 'json', reply: 'direct', request: fileRequest },
+    MD5: { arg: 'text', reply: 'text', request: md5Text },
+    MD5Sync: { arg: 'text', reply: 'direct', request: md5Text },
+
+    execScript: { arg: 'json', reply: 'object', request: scriptRequest },
+    showDocBrowser: { arg: 'json', reply: 'object', request: docBrowserRequest },
+    afterGetFileUrl: { arg: 'json', reply: 'object', request: answerRequest },
+    exitApp: { arg: 'none', reply: 'object', confirm: '确定要退出 HXKavrin 吗？' },
+
+    test: { arg: 'none', reply: 'direct' },
+    apiVersion: { arg: 'json', reply: 'object', request: emptyRequest },
+    sayHelloword: { arg: 'json', reply: 'object', request: emptyRequest }
+  };
+
+  // ---- calls and replies ----------------------------------------------------------------
+
+  var lastMark = 0;
+  var pending = [];  // calls waiting for their reply, oldest first: { name, mark, reply, sentAt }
+
+  function bridge() {
+    return window.hxapi || null;
+  }
+
+  function invoke(name, givenRequest) {
+    var shape = FUNCTIONS[name];
+    var api = bridge();
+    if (!api) {
+      addEntry(name, 'error', '未检测到 hxapi（请在 HXKavrin 中打开）');
+      return;
+    }
+    if (typeof api[name] !== 'function') {
+      addEntry(name, 'error', 'hxapi 没有函数 ' + name);
+      return;
+    }
+    if (shape.confirm && !window.confirm(shape.confirm)) {
+      return;
+    }
+    var mark = null;
+    var argument;
+    if (shape.arg === 'json') {
+      mark = ++lastMark;
+      argument = JSON.stringify(Object.assign({}, givenRequest || shape.request(), { _mark: mark }));
+    } else if (shape.arg === 'text') {
+      argument = shape.request();
+    }
+    var call = null;
+    if (shape.reply !== 'direct') {
+      call = { name: name, mark: mark, reply: shape.reply, sentAt: Date.now() };
+      pending.push(call);
+    }
+    var result;
+    try {
+      result = shape.arg === 'none' ? api[name]() : api[name](argument);
+    } catch (e) {
+      if (call) {
+        pending.splice(pending.indexOf(call), 1);
+      }
+      addEntry(name, 'error', '调用失败：' + (e && e.message ? e.message : String(e)));
+      showPending();
+      return;
+    }
+    if (call) {
+      showPending();
+    } else {
+      addEntry(name, 'direct', result);
+    }
+  }
+
+  function takeFirst(matches) {
+    for (var i = 0; i < pending.length; i++) {
+      if (matches(pending[i])) {
+        return pending.splice(i, 1)[0];
+      }
+    }
+    return null;
+  }
+
+  // The call a reply belongs to: an object by the marker echoed in "_data"; an object without
+  // a marker by the oldest unmarked call that expects an object (exitApp), else by the oldest
+  // unmarked call at all (a refusal answers with an object); a text by the oldest call that
+  // expects text. The program answers forwarded calls one at a time, in call order.
+  function takePending(reply) {
+    if (reply !== null && typeof reply === 'object') {
+      var data = reply._data;
+      var mark = data !== null && typeof data === 'object' ? data._mark : undefined;
+      if (typeof mark === 'number') {
+        return takeFirst(function (call) { return call.mark === mark; });
+      }
+      return takeFirst(function (call) { return call.mark === null && call.reply === 'object'; }) ||
+        takeFirst(function (call) { return call.mark === null; });
+    }
+    return takeFirst(function (call) { return call.reply === 'text'; });
+  }
+
+  function onReply(reply) {
+    if (typeof reply === 'string' && reply.charAt(0) === '{') {
+      try {
+        reply = JSON.parse(reply);
+      } catch (e) {
+        // shown as text
+      }
+    }
+    var call = takePending(reply);
+    if (call) {
+      addEntry(call.name, 'callback', reply, Date.now() - call.sentAt);
+    } else {
+      addEntry('（未对应的回复）', 'unmatched', reply);
+    }
+    showPending();
+  }
+
+  function onGetFileUrl(entry) {
+    var request = entry;
+    if (typeof request === 'string') {
+      try {
+        request = JSON.parse(request);
+      } catch (e) {
+        request = null;
+      }
+    }
+    addEntry('getFileUrl', 'request', entry);
+    if (request === null || typeof request !== 'object' || Array.isArray(request)) {
+      addEntry('getFileUrl', 'error', '文档条目不是对象，无法解析地址');
+      return;
+    }
+    lastAnswer = Object.assign({}, request, { url: resolveUrl(request.url) });
+    invoke('afterGetFileUrl', lastAnswer);
+  }
+
+  // Called by HXKavrin: one reply per forwarded call, an object or a text.
+  window.$hxapi = { currCallBack: onReply };
+  // Called by HXKavrin in the main window when a document viewer switches documents.
+  window.$hxMsgTool = { getFileUrl: onGetFileUrl };
+
+  // ---- the log --------------------------------------------------------------------------
+
+  var KIND_LABELS = {
+    callback: '回调',
+    direct: '同步返回',
+    request: '页面收到',
+    unmatched: '未对应',
+    error: '错误'
+  };
+
+  function pad(number, width) {
+    var text = String(number);
+    while (text.length < width) {
+      text = '0' + text;
+    }
+    return text;
+  }
+
+  function clock() {
+    var now = new Date();
+    return pad(now.getHours(), 2) + ':' + pad(now.getMinutes(), 2) + ':' +
+      pad(now.getSeconds(), 2) + '.' + pad(now.getMilliseconds(), 3);
+  }
+
+  // The payload as an object when it is JSON object text (the synchronous envelopes).
+  function asObject(payload) {
+    if (payload !== null && typeof payload === 'object') {
+      return payload;
+    }
+    if (typeof payload === 'string' && payload.charAt(0) === '{') {
+      try {
+        return JSON.parse(payload);
+      } catch (e) {
+        return null;
+      }
+    }
+    return null;
+  }
+
+  // Outcome chip of a reply: [text, style] or null.
+  function outcomeOf(kind, payload, object) {
+    if (kind === 'error') {
+      return ['失败', 'fail'];
+    }
+    if (kind === 'request') {
+      return null;
+    }
+    if (object) {
+      if (object.errcode === 0) {
+        return ['成功', 'ok'];
+      }
+      if (object.errcode === 1) {
+        return ['失败', 'fail'];
+      }
+      return ['对象', 'info'];
+    }
+    if (payload === '') {
+      return ['空文本', 'muted'];
+    }
+    if (payload === undefined) {
+      return ['无返回值', 'muted'];
+    }
+    return ['文本', 'info'];
+  }
+
+  function bodyText(kind, payload, object) {
+    if (object) {
+      return JSON.stringify(object, null, 2);
+    }
+    if (kind === 'error') {
+      return String(payload);
+    }
+    if (payload === '') {
+      return '""';
+    }
+    if (payload === undefined) {
+      return 'undefined';
+    }
+    return typeof payload === 'string' ? payload : JSON.stringify(payload, null, 2);
+  }
+
+  function element(tag, className, text) {
+    var node = document.createElement(tag);
+    if (className) {
+      node.className = className;
+    }
+    if (text !== undefined) {
+      node.textContent = text;
+    }
+    return node;
+  }
+
+  function addEntry(name, kind, payload, elapsed) {
+    var list = document.getElementById('logList');
+    var object = kind === 'error' ? null : asObject(payload);
+    var outcome = outcomeOf(kind, payload, object);
+
+    var item = element('li', 'entry ' + kind);
+    var head = element('div', 'entry-head');
+    head.appendChild(element('time', '', clock()));
+    head.appendChild(element('span', 'fn-name', name));
+    var tag = KIND_LABELS[kind] + (typeof elapsed === 'number' ? ' · ' + elapsed + ' ms' : '');
+    head.appendChild(element('span', 'tag', tag));
+    if (outcome) {
+      head.appendChild(element('span', 'chip ' + outcome[1], outcome[0]));
+    }
+    item.appendChild(head);
+    if (object && object.errcode === 1 && typeof object.errmsg === 'string') {
+      item.appendChild(element('div', 'errmsg', object.errmsg));
+    }
+    item.appendChild(element('pre', '', bodyText(kind, payload, object)));
+
+    list.insertBefore(item, list.firstChild);
+    while (list.children.length > MAX_LOG_ENTRIES) {
+      list.removeChild(list.lastChild);
+    }
+  }
+
+  function showPending() {
+    var info = document.getElementById('pendingInfo');
+    info.textContent = pending.length ? '等待回复：' + pending.length : '';
+  }
+
+  // ---- page set-up ----------------------------------------------------------------------
+
+  function fillDocumentRows() {
+    var rows = document.getElementById('docRows');
+    DOCUMENTS.forEach(function (doc, index) {
+      var row = element('tr');
+      var pick = element('td');
+      var radio = element('input');
+      radio.type = 'radio';
+      radio.name = 'docStart';
+      radio.value = String(index);
+      radio.checked = index === 0;
+      radio.setAttribute('aria-label', '首先显示 ' + doc.docname);
+      pick.appendChild(radio);
+      row.appendChild(pick);
+      row.appendChild(element('td', 'docname', doc.docname));
+      row.appendChild(element('td', '', doc.dockindname));
+      row.appendChild(element('td', '', doc.revlabel));
+      row.appendChild(element('td', '', doc.statname));
+      row.appendChild(element('td', '', doc.docsize2));
+      row.addEventListener('click', function () { radio.checked = true; });
+      rows.appendChild(row);
+    });
+  }
+
+  function fillAddresses() {
+    var list = document.getElementById('docAddresses');
+    TEST_ADDRESSES.forEach(function (path) {
+      var option = element('option');
+      option.value = serverOrigin() + path;
+      list.appendChild(option);
+    });
+    document.getElementById('fileLocal').value = serverOrigin() + TEST_ADDRESSES[0];
+  }
+
+  // After a login start the address carries "#/?act=login&...&uname=..."; show who is in.
+  function showLoginUser() {
+    var hash = window.location.hash;
+    var start = hash.indexOf('?');
+    if (start < 0) {
+      return;
+    }
+    var query = new URLSearchParams(hash.slice(start + 1));
+    if (query.get('act') === 'login' && query.get('uname')) {
+      var badge = document.getElementById('userBadge');
+      badge.textContent = '用户：' + query.get('uname');
+      badge.hidden = false;
+    }
+  }
+
+  function showBridgeState() {
+    var present = bridge() !== null;
+    var badge = document.getElementById('bridgeBadge');
+    badge.textContent = present ? 'hxapi 已就绪' : '未检测到 hxapi';
+    badge.className = 'badge ' + (present ? 'ok' : 'warn');
+    document.getElementById('bridgeNote').hidden = present;
+    Array.prototype.forEach.call(document.querySelectorAll('button.fn'), function (button) {
+      button.disabled = !present;
+    });
+  }
+
+  function wireButtons() {
+    Array.prototype.forEach.call(document.querySelectorAll('button.fn'), function (button) {
+      button.addEventListener('click', function () {
+        invoke(button.getAttribute('data-fn'));
+      });
+    });
+    document.getElementById('clearLog').addEventListener('click', function () {
+      var list = document.getElementById('logList');
+      while (list.firstChild) {
+        list.removeChild(list.firstChild);
+      }
+    });
+  }
+
+  fillDocumentRows();
+  fillAddresses();
+  showLoginUser();
+  wireButtons();
+  showBridgeState();
+})();

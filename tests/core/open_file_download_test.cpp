@@ -1,0 +1,389 @@
+// openFile with addresses, against real HTTP and HTTPS servers on 127.0.0.1.
+#if __has_include(<httplib.h>)
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "dashboard_origin.h"
+#include "md5_hex.h"
+#include "open_file_fixture.h"
+#include "support/files.h"
+
+namespace kavrin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A server in a thread of its own, stopped when it goes.
+class RunningServer {
+public:
+    explicit RunningServer(std::unique_ptr<httplib::Server> server) : m_server(std::move(server)) {}
+    ~RunningServer() { stop(); }
+    RunningServer(const RunningServer&) = delete;
+    RunningServer& operator=(const RunningServer&) = delete;
+
+    httplib::Server& routes() { return *m_server; }
+    void start() {
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        while (!m_server->is_running()) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    void stop() {
+        if (m_thread.joinable()) {
+            m_server->stop();
+            m_thread.join();
+        }
+    }
+    std::string url(const std::string& scheme, const std::string& path) const {
+        return scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+std::string pseudoRandomBytes(std::size_t size) {
+    std::mt19937 generator(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+// The documents and failures the tests ask for. Handlers that hang wait until release().
+class DocumentRoutes {
+public:
+    void install(httplib::Server& server) {
+        server.Get("/doc.pdf", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_documentRequests;
+            res.set_content(document(), "application/pdf");
+        });
+        server.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "application/octet-stream");
+        });
+        server.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                m_big.size(), "application/octet-stream",
+                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    return sink.write(m_big.data() + offset, std::min<std::size_t>(length, 65536));
+                });
+        });
+        server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        server.Get("/broken",
+                   [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/doc.pdf");
+        });
+        // The connection drops after part of the announced body.
+        server.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(100000, "application/pdf",
+                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) {
+                                             return false;
+                                         }
+                                         return sink.write(std::string(5000, 'x').data(), 5000);
+                                     });
+        });
+        server.Get("/chunked-cut", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/pdf", [](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset > 0) {
+                        return false;
+                    }
+                    return sink.write(std::string(5000, 'x').data(), 5000);
+                });
+        });
+        // Part of the body, then silence.
+        server.Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                10000, "application/pdf",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset > 0) {
+                        waitForRelease();
+                        return false;
+                    }
+                    return sink.write(std::string(1000, 'x').data(), 1000);
+                });
+        });
+        // No answer at all.
+        server.Get("/stall-head", [this](const httplib::Request&, httplib::Response& res) {
+            waitForRelease();
+            res.status = 503;
+        });
+    }
+
+    std::string document() const {
+        std::lock_guard lock(m_mutex);
+        return m_document;
+    }
+    void setDocument(const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        m_document = text;
+    }
+    int documentRequests() const { return m_documentRequests; }
+    const std::string& big() const { return m_big; }
+
+    void release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_releasedChanged.notify_all();
+    }
+
+private:
+    void waitForRelease() {
+        std::unique_lock lock(m_mutex);
+        m_releasedChanged.wait_for(lock, 30s, [this] { return m_released; });
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_releasedChanged;
+    bool m_released = false;
+    std::string m_document = "document v1";
+    std::atomic<int> m_documentRequests{0};
+    const std::string m_big = pseudoRandomBytes(8 << 20);
+};
+
+class DownloadTest : public test::OpenFileTest {
+protected:
+    void SetUp() override {
+        OpenFileTest::SetUp();
+        routes.install(server.routes());
+        server.start();
+    }
+    void TearDown() override {
+        routes.release();
+        server.stop();
+        OpenFileTest::TearDown();
+    }
+    std::string url(const std::string& path) const { return server.url("http", path); }
+    std::filesystem::path cached(const std::string& address) const {
+        return cacheFolder() / md5Hex(address);
+    }
+
+    DocumentRoutes routes;
+    RunningServer server{std::make_unique<httplib::Server>()};
+};
+
+TEST_F(DownloadTest, DownloadsOnceAndOpensOneCopyPerName) {
+    const std::string address = url("/doc.pdf");
+    const Json first = open(address, "a.pdf");
+    ASSERT_EQ(first["errcode"], 0) << first;
+    const auto copyA = cached(address).string() + "_folder/a.pdf";
+    EXPECT_EQ(test::readBytes(cached(address)), "document v1");
+    EXPECT_EQ(recorder.opened(), std::vector<std::filesystem::path>{copyA});
+
+    // Another name: no download, a second copy in the same folder.
+    routes.setDocument("document v2");
+    EXPECT_EQ(open(address, "b.pdf")["errcode"], 0);
+    const auto copyB = cached(address).string() + "_folder/b.pdf";
+    EXPECT_EQ(routes.documentRequests(), 1);
+    EXPECT_EQ(test::readBytes(copyB), "document v1");
+
+    // The same name: the existing copy, although the server's document has changed.
+    EXPECT_EQ(open(address, "a.pdf")["errcode"], 0);
+    EXPECT_EQ(routes.documentRequests(), 1);
+    EXPECT_EQ(recorder.opened(), (std::vector<std::filesystem::path>{copyA, copyB, copyA}));
+    EXPECT_EQ(test::readBytes(copyA), "document v1");
+    const std::string digest = md5Hex(address);
+    EXPECT_EQ(cacheEntries(),
+              (std::vector<std::string>{digest, digest + "_folder", digest + "_folder/a.pdf",
+                                        digest + "_folder/b.pdf"}));
+}
+
+TEST_F(DownloadTest, SchemeInCapitalsAndBodiesOfAnySize) {
+    const std::string upper = server.url("HTTP", "/doc.pdf");
+    ASSERT_EQ(open(upper, "a.pdf")["errcode"], 0);
+    EXPECT_EQ(test::readBytes(cached(upper)), "document v1");
+
+    ASSERT_EQ(open(url("/big"), "big.dat")["errcode"], 0);
+    EXPECT_TRUE(test::readBytes(cached(url("/big"))) == routes.big());
+
+    ASSERT_EQ(open(url("/empty"), "empty.txt")["errcode"], 0);
+    EXPECT_EQ(test::readBytes(cached(url("/empty"))), "");
+    EXPECT_EQ(recorder.opened().size(), 3u);
+}
+
+TEST_F(DownloadTest, FailuresLeaveNothingInTheCache) {
+    const auto refused = [] {
+        httplib::Server probe;
+        return "http://127.0.0.1:" + std::to_string(probe.bind_to_any_port("127.0.0.1")) + "/x";
+    }();
+    const struct {
+        std::string address;
+        std::string message;  // the whole message, or its beginning
+    } cases[] = {
+        {url("/missing"), "HTTP协议异常: HTTP/1.1 404 Not Found"},
+        {url("/broken"), "HTTP协议异常: HTTP/1.1 500 Internal Server Error"},
+        {url("/moved"), "HTTP协议异常: HTTP/1.1 302 Found"},
+        {url("/truncated"), kNetworkFailurePrefix},
+        {url("/chunked-cut"), kNetworkFailurePrefix},
+        {url("/stall-body"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
+        {url("/stall-head"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
+        {refused, kNetworkFailurePrefix},
+        {"http://127.0.0.1:99999/x", kNetworkFailurePrefix},
+    };
+    for (const auto& c : cases) {
+        const Json reply = open(c.address, "a.pdf");
+        EXPECT_EQ(reply["errcode"], 1) << c.address;
+        const std::string message = reply.value("errmsg", "");
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.address << ": " << message;
+        EXPECT_GT(message.size(), std::string(kNetworkFailurePrefix).size()) << c.address;
+        EXPECT_EQ(cacheEntries(), std::vector<std::string>{}) << c.address;
+    }
+    EXPECT_EQ(routes.documentRequests(), 0);  // the redirect was not followed
+    EXPECT_TRUE(recorder.opened().empty());
+}
+
+// A listening socket whose accept queue is full: connection attempts get no answer.
+class SilentListener {
+public:
+    SilentListener() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(client, reinterpret_cast<sockaddr*>(&address), size);
+            m_clients.push_back(client);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ~SilentListener() {
+        for (int client : m_clients) {
+            ::close(client);
+        }
+        ::close(m_fd);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+    std::vector<int> m_clients;
+};
+
+TEST_F(DownloadTest, AServerThatNeverAcceptsFailsAfterTheConnectLimit) {
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    setDownloadLimits({300ms, 60s});
+    const Json reply = open("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", "a.pdf");
+    EXPECT_EQ(reply["errcode"], 1);
+    EXPECT_EQ(reply.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << reply;
+    EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
+}
+
+TEST_F(DownloadTest, DownloadedProgramsAndScriptsAreNeverOpened) {
+    for (const std::string name : {"setup.exe", "RUN.BAT", "x.Ps1", "launcher.desktop", "a.sh",
+                                   "evil.exe.", "evil.exe  ", "app.AppImage", "x.jar", "y.lnk"}) {
+        const Json reply = open(url("/doc.pdf"), name);
+        EXPECT_EQ(reply["errcode"], 1) << name;
+        EXPECT_NE(reply.value("errmsg", "").find(name), std::string::npos) << reply;
+    }
+    EXPECT_TRUE(recorder.opened().empty());
+    EXPECT_EQ(cacheEntries(), std::vector<std::string>{md5Hex(url("/doc.pdf"))});  // no copies
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, as PEM files in `folder`.
+bool writeSelfSignedCertificate(const std::filesystem::path& folder) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    if (!key || !cert) {
+        return false;
+    }
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
+        return false;
+    }
+    std::unique_ptr<FILE, decltype(&std::fclose)> keyFile(
+        std::fopen((folder / "key.pem").c_str(), "wb"), std::fclose);
+    std::unique_ptr<FILE, decltype(&std::fclose)> certFile(
+        std::fopen((folder / "cert.pem").c_str(), "wb"), std::fclose);
+    return keyFile && certFile &&
+           PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) &&
+           PEM_write_X509(certFile.get(), cert.get());
+}
+
+class HttpsDownloadTest : public test::OpenFileTest {
+protected:
+    void SetUp() override {
+        OpenFileTest::SetUp();
+        savedOrigin = dashboardOrigin();
+        ASSERT_TRUE(writeSelfSignedCertificate(certDir.path()));
+        server = std::make_unique<RunningServer>(std::make_unique<httplib::SSLServer>(
+            (certDir / "cert.pem").c_str(), (certDir / "key.pem").c_str()));
+        routes.install(server->routes());
+        server->start();
+    }
+    void TearDown() override {
+        routes.release();
+        server.reset();
+        setDashboardOrigin(savedOrigin);
+        OpenFileTest::TearDown();
+    }
+
+    test::TempDir certDir;
+    DocumentRoutes routes;
+    std::unique_ptr<RunningServer> server;
+    std::optional<Origin> savedOrigin;
+};
+
+TEST_F(HttpsDownloadTest, CertificatesAreCheckedExceptTheDashboardServers) {
+    const std::string address = server->url("https", "/doc.pdf");
+
+    setDashboardOrigin(Origin::fromUrl("https://dashboard.example:8443/kavrin/"));
+    const Json refused = open(address, "a.pdf");
+    EXPECT_EQ(refused["errcode"], 1);
+    EXPECT_EQ(refused.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << refused;
+    EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
+    EXPECT_EQ(routes.documentRequests(), 0);
+
+    setDashboardOrigin(Origin::fromUrl(server->url("https", "/kavrin/")));
+    const Json accepted = open(address, "a.pdf");
+    ASSERT_EQ(accepted["errcode"], 0) << accepted;
+    EXPECT_EQ(test::readBytes(cacheFolder() / md5Hex(address)), "document v1");
+    EXPECT_EQ(recorder.opened().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kavrin
+
+#endif

@@ -1,3 +1,4 @@
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
 #include "atomic_file.h"

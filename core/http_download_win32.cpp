@@ -1,5 +1,7 @@
 // Transfers with WinHTTP.
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <memory>

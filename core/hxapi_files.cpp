@@ -57,8 +57,7 @@ std::string THXApi::openFile(const std::string& data) {
             throw BridgeError("出于安全考虑，从网络下载的文件不能作为程序或脚本（“" + docname +
                               "”）打开");
         }
-        shellOpener().open(
-            copyToNamedFolder(path, docname, downloaded ? NamedCopy::HardLink : NamedCopy::Copy));
+        shellOpener().open(copyToNamedFolder(path, docname));
         reply["errcode"] = 0;
     });
 }

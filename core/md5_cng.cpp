@@ -1,5 +1,7 @@
-#include <bcrypt.h>
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <stdexcept>
 

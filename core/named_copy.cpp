@@ -89,7 +89,7 @@ bool isExecutableType(const std::string& docname) {
 }
 
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname, NamedCopy how) {
+                                        const std::string& docname) {
     checkDocName(docname);
     std::filesystem::path folder = path;
     folder += "_folder";
@@ -104,12 +104,6 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
             throw BridgeError(kCopyFailed);
         }
         return target;
-    }
-    if (how == NamedCopy::HardLink && std::filesystem::is_regular_file(path, error)) {
-        std::filesystem::create_hard_link(path, target, error);
-        if (!error) {
-            return target;
-        }
     }
     const std::filesystem::path partial = partialCopyName(folder);
     if (copyFileDurably(path, partial)) {

@@ -19,19 +19,12 @@ void checkDocName(const std::string& docname);
 // Windows does) is that of a program, script, shortcut or installer.
 bool isExecutableType(const std::string& docname);
 
-// How the named copy of a file is made.
-enum class NamedCopy {
-    Copy,      // a copy of its own
-    HardLink,  // a second name for the same bytes where the file system allows it (documents
-               // of the file cache, which nothing changes), a copy otherwise
-};
-
 // Returns "<path>_folder/<docname>", copying `path` there first unless a file of that name
-// exists already (an existing copy is used unchanged). The copy appears under its name only
-// when complete. Throws BridgeError: what checkDocName throws, kCannotCreateFolder, or
+// exists already (an existing copy is used unchanged). The copy is a file of its own (an
+// application that changes it changes nothing else) and appears under its name only when
+// complete. Throws BridgeError: what checkDocName throws, kCannotCreateFolder, or
 // kCopyFailed.
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname,
-                                        NamedCopy how = NamedCopy::Copy);
+                                        const std::string& docname);
 
 }  // namespace kavrin

@@ -1,6 +1,8 @@
+// windows.h comes first: the other Windows headers rely on it.
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include "shell_open.h"
 

@@ -1,5 +1,7 @@
-#include <objbase.h>
+// windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <cstdio>
 #include <vector>

@@ -3,6 +3,11 @@
 # in the same run, interleaved. Goals: openFile's median time at most 1.1 times curl's, and the
 # resident memory growth during the download under 16 MiB.
 #
+# openFile flushes the cached document to disk before it names it (a power cut must not leave a
+# torn document in the cache, which is never checked again); `curl -o` leaves it in the page
+# cache. The script therefore also times `curl -o` followed by `sync <file>`, the like-for-like
+# figure.
+#
 #   bench/open_file/run_open_file_bench.sh [build folder (default build/native)] [runs (default 5)]
 set -euo pipefail
 
@@ -36,29 +41,42 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
+now() { date +%s.%N; }
 curl_times=()
+synced_times=()
 open_times=()
 growths=()
 for i in $(seq "$runs"); do
   curl_times+=("$(curl -s -f -o "$work/curl.dat" -w '%{time_total}' "$url")")
   rm -f "$work/curl.dat"
 
+  start=$(now)
+  curl -s -f -o "$work/curl.dat" "$url"
+  sync "$work/curl.dat"
+  synced_times+=("$(awk -v a="$start" -v b="$(now)" 'BEGIN {print b - a}')")
+  rm -f "$work/curl.dat"
+
   line=$("$bench" "$url" "$work/cache")
   open_times+=("$(echo "$line" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')")
   growths+=("$(echo "$line" | sed -n 's/.*rss_growth_kib=\([0-9-]*\).*/\1/p')")
   rm -rf "$work/cache"
-  echo "run $i: curl ${curl_times[-1]} s, openFile ${open_times[-1]} s, rss growth ${growths[-1]} KiB"
+  echo "run $i: curl ${curl_times[-1]} s, curl+sync ${synced_times[-1]} s," \
+    "openFile ${open_times[-1]} s, rss growth ${growths[-1]} KiB"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 curl_median=$(median "${curl_times[@]}")
+synced_median=$(median "${synced_times[@]}")
 open_median=$(median "${open_times[@]}")
 max_growth=$(printf '%s\n' "${growths[@]}" | sort -g | tail -1)
 ratio=$(awk -v a="$open_median" -v b="$curl_median" 'BEGIN {print a / b}')
+synced_ratio=$(awk -v a="$open_median" -v b="$synced_median" 'BEGIN {print a / b}')
 
 printf 'document: %d MiB, runs: %d\n' "$size_mib" "$runs"
 printf 'curl -o median:   %.3f s\n' "$curl_median"
-printf 'openFile median:  %.3f s (%.2f x curl; goal <= 1.10)\n' "$open_median" "$ratio"
+printf 'curl -o + sync:   %.3f s\n' "$synced_median"
+printf 'openFile median:  %.3f s (%.2f x curl -o, goal <= 1.10; %.2f x curl -o + sync)\n' \
+  "$open_median" "$ratio" "$synced_ratio"
 printf 'rss growth max:   %d KiB (goal < 16384)\n' "$max_growth"
 ok=1
 awk -v r="$ratio" 'BEGIN {exit !(r <= 1.10)}' || ok=0

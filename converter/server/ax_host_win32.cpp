@@ -1,0 +1,147 @@
+#include "ax_host_win32.h"
+
+#include <string>
+
+#include "error_info.h"
+#include "viewer_error.h"
+
+namespace mirvox {
+
+namespace {
+
+constexpr const char* kCannotCreate = "不能创建 eDrawings 查看控件：";
+
+}  // namespace
+
+ComPtr<TAxHost> TAxHost::create(HWND parent, const CLSID& clsid) {
+    ComPtr<IOleObject> object;
+    HRESULT hr =
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object.putVoid());
+    if (FAILED(hr)) {
+        throw ViewerError(kCannotCreate + systemErrorText(hr), hr);
+    }
+    auto host = ComPtr<TAxHost>::adopt(new TAxHost(parent));
+    host->m_object = object;
+    object->SetClientSite(static_cast<IOleClientSite*>(host.get()));
+    if (auto persist = object.query<IPersistStreamInit>(IID_IPersistStreamInit)) {
+        persist->InitNew();
+    }
+    object->SetHostNames(L"Mirvox", nullptr);
+    RECT rect = host->m_rect;
+    hr = object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(host.get()),
+                        0, parent, &rect);
+    if (FAILED(hr)) {
+        host->close();
+        throw ViewerError(kCannotCreate + systemErrorText(hr), hr);
+    }
+    host->m_inPlace = object.query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    return host;
+}
+
+ComPtr<IDispatch> TAxHost::dispatch() const {
+    return m_object.query<IDispatch>(IID_IDispatch);
+}
+
+ComPtr<IUnknown> TAxHost::control() const {
+    return m_object.query<IUnknown>(IID_IUnknown);
+}
+
+void TAxHost::setRect(const RECT& rect) {
+    m_rect = rect;
+    if (m_inPlace) {
+        m_inPlace->SetObjectRects(&m_rect, &m_rect);
+    }
+}
+
+void TAxHost::close() {
+    if (m_inPlace) {
+        m_inPlace->InPlaceDeactivate();
+        m_inPlace.reset();
+    }
+    if (m_object) {
+        m_object->Close(OLECLOSE_NOSAVE);
+        m_object->SetClientSite(nullptr);
+        m_object.reset();
+    }
+}
+
+HRESULT STDMETHODCALLTYPE TAxHost::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
+        *object = static_cast<IOleClientSite*>(this);
+    } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
+        *object = static_cast<IOleInPlaceSite*>(this);
+    } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
+        *object = static_cast<IOleInPlaceFrame*>(this);
+    } else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE TAxHost::AddRef() {
+    return InterlockedIncrement(&m_refs);
+}
+
+ULONG STDMETHODCALLTYPE TAxHost::Release() {
+    const LONG refs = InterlockedDecrement(&m_refs);
+    if (refs == 0) {
+        delete this;
+    }
+    return refs;
+}
+
+HRESULT STDMETHODCALLTYPE TAxHost::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
+    if (moniker != nullptr) {
+        *moniker = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE TAxHost::GetContainer(IOleContainer** container) {
+    if (container != nullptr) {
+        *container = nullptr;
+    }
+    return E_NOINTERFACE;
+}
+
+HRESULT STDMETHODCALLTYPE TAxHost::GetWindow(HWND* window) {
+    if (window == nullptr) {
+        return E_POINTER;
+    }
+    *window = m_parent;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TAxHost::GetWindowContext(IOleInPlaceFrame** frame,
+                                                    IOleInPlaceUIWindow** document, LPRECT position,
+                                                    LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+    if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr ||
+        info == nullptr) {
+        return E_POINTER;
+    }
+    *frame = static_cast<IOleInPlaceFrame*>(this);
+    AddRef();
+    *document = nullptr;
+    *position = m_rect;
+    *clip = m_rect;
+    info->fMDIApp = FALSE;
+    info->hwndFrame = GetAncestor(m_parent, GA_ROOT);
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TAxHost::OnPosRectChange(LPCRECT position) {
+    if (position == nullptr) {
+        return E_POINTER;
+    }
+    setRect(*position);
+    return S_OK;
+}
+
+}  // namespace mirvox

@@ -1,0 +1,21 @@
+// Late-bound calls into an IDispatch object. A failing call raises ViewerError with the object's
+// exception description (or the system's text) and its error code.
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include <vector>
+
+#include "variant.h"
+
+namespace mirvox {
+
+// Calls method `name`, looked up by GetIDsOfNames, with `args` in declaration order.
+TVariant callMethod(IDispatch* object, const wchar_t* name, const std::vector<TVariant>& args);
+
+TVariant getProperty(IDispatch* object, DISPID member);
+void putProperty(IDispatch* object, DISPID member, const TVariant& value);
+
+}  // namespace mirvox

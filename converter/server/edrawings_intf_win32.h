@@ -1,0 +1,57 @@
+// TeDrawings2021X64Intf: the automation object. It has no state of its own: every method forwards
+// to the process's conversion window, and a failure becomes a failing HRESULT with rich error
+// information whose source is the ProgID.
+#pragma once
+
+#include "Mirvox_h.h"
+#include "main_form.h"
+
+namespace mirvox {
+
+class TeDrawings2021X64Intf final : public IeDrawings2021X64Intf, public ISupportErrorInfo {
+public:
+    explicit TeDrawings2021X64Intf(TMainForm& form);
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IDispatch, described by the program's type library
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID lcid, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argumentError) override;
+
+    // IeDrawings2021X64Intf
+    HRESULT STDMETHODCALLTYPE SetFileName(BSTR AFileName, LONG AHandle, LONG ACRC32,
+                                          LONG AppHandle) override;
+    HRESULT STDMETHODCALLTYPE SetPos(LONG Width, LONG Height) override;
+    HRESULT STDMETHODCALLTYPE OpenMarkupFile(BSTR AFileName) override;
+    HRESULT STDMETHODCALLTYPE get_IsMarkupModified(VARIANT_BOOL* Value) override;
+    HRESULT STDMETHODCALLTYPE ShowSaveMarkup(BSTR AFileName, VARIANT_BOOL ASaveAs) override;
+    HRESULT STDMETHODCALLTYPE ClientIsAutomation(VARIANT_BOOL AValue) override;
+    HRESULT STDMETHODCALLTYPE Print(BSTR AParam) override;
+    HRESULT STDMETHODCALLTYPE SaveAsHTML(BSTR AFileName, VARIANT_BOOL* ARetValue) override;
+    HRESULT STDMETHODCALLTYPE SaveAsSTL(BSTR AFileName, VARIANT_BOOL* ARetValue) override;
+    HRESULT STDMETHODCALLTYPE SaveAseDrawings(BSTR AFileName, BSTR ADesExtName,
+                                              VARIANT_BOOL* ARetValue) override;
+
+    // ISupportErrorInfo
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
+
+private:
+    ~TeDrawings2021X64Intf();
+
+    // Runs `body`; a failure it raises becomes the call's HRESULT and error information.
+    template <class Body>
+    HRESULT guarded(Body&& body);
+
+    TMainForm& m_form;
+    LONG m_refs = 1;
+};
+
+}  // namespace mirvox

@@ -1,0 +1,4 @@
+// Defines the identifiers declared by the type library's header.
+#include <initguid.h>
+
+#include "Mirvox_h.h"

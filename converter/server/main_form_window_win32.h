@@ -1,0 +1,67 @@
+// TMainFormWindow: the Win32 window of the conversion server. Client area 325 x 63, caption
+// "转化成网页", Tahoma, one button "中止"; created hidden. It carries out the window operations
+// of the conversion logic and hosts the viewer control.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "form_window.h"
+
+namespace mirvox {
+
+class TViewerControlWin32;
+
+class TMainFormWindow final : public IFormWindow {
+public:
+    // Raises ViewerError when the window cannot be created.
+    explicit TMainFormWindow(HINSTANCE instance);
+    ~TMainFormWindow() override;
+    TMainFormWindow(const TMainFormWindow&) = delete;
+    TMainFormWindow& operator=(const TMainFormWindow&) = delete;
+
+    HWND handle() const { return m_window; }
+    // Runs when the user clicks "中止" or closes the window.
+    void setStopHandler(std::function<void()> handler) { m_onStop = std::move(handler); }
+    // True once a WM_QUIT came through processMessages.
+    bool quitRequested() const { return m_quit; }
+
+    std::unique_ptr<IViewerControl> createViewerControl() override;
+    void show() override;
+    void hide() override;
+    void setCaption(const std::string& text) override;
+    void setTopMost() override;
+    void setStopButtonVisible(bool visible) override;
+    void removeFrame() override;
+    void fillParent() override;
+    void setParent(std::intptr_t parentHandle) override;
+    void setPosition(int left, int top) override;
+    void setBounds(int left, int top, int width, int height) override;
+    std::intptr_t exStyle() override;
+    void setExStyle(std::intptr_t style) override;
+    void repaint() override;
+    void processMessages() override;
+    void messageBox(const std::string& text) override;
+
+private:
+    struct FontDeleter {
+        void operator()(HFONT font) const { DeleteObject(font); }
+    };
+
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void applyFill();
+
+    HWND m_window = nullptr;
+    HWND m_btnStop = nullptr;
+    std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> m_font;
+    std::function<void()> m_onStop;
+    TViewerControlWin32* m_control = nullptr;
+    bool m_shownBefore = false;
+    bool m_fillParent = false;
+    bool m_quit = false;
+};
+
+}  // namespace mirvox

@@ -1,0 +1,26 @@
+#include "markup_object_win32.h"
+
+#include "bstr.h"
+#include "error_info.h"
+#include "viewer_error.h"
+
+namespace mirvox {
+
+void TMarkupControlWin32::SaveMarkup(const std::string& fileName, bool flag) {
+    SetErrorInfo(0, nullptr);
+    TBstr name = TBstr::fromUtf8(fileName);
+    const HRESULT hr = m_markup->SaveMarkup(name.get(), flag ? VARIANT_TRUE : VARIANT_FALSE);
+    if (FAILED(hr)) {
+        throw ViewerError(takeErrorDescription(hr), hr);
+    }
+}
+
+std::unique_ptr<IMarkupControl> TMarkupObjectWin32::QueryMarkupControl() {
+    auto markup = m_object.query<IEModelMarkupControl>(kMarkupControlIid);
+    if (!markup) {
+        return nullptr;
+    }
+    return std::make_unique<TMarkupControlWin32>(std::move(markup));
+}
+
+}  // namespace mirvox

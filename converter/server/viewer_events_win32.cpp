@@ -1,0 +1,94 @@
+#include "viewer_events_win32.h"
+
+#include <exception>
+
+#include "bstr.h"
+#include "edrawings_api.h"
+#include "variant.h"
+
+namespace mirvox {
+
+HRESULT STDMETHODCALLTYPE TViewerEventSink::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kViewControlEventsIid) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE TViewerEventSink::AddRef() {
+    return InterlockedIncrement(&m_refs);
+}
+
+ULONG STDMETHODCALLTYPE TViewerEventSink::Release() {
+    const LONG refs = InterlockedDecrement(&m_refs);
+    if (refs == 0) {
+        delete this;
+    }
+    return refs;
+}
+
+HRESULT STDMETHODCALLTYPE TViewerEventSink::GetTypeInfoCount(UINT* count) {
+    if (count == nullptr) {
+        return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TViewerEventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info != nullptr) {
+        *info = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE TViewerEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE TViewerEventSink::Invoke(DISPID member, REFIID, LCID, WORD,
+                                                   DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                                   UINT*) {
+    if (m_handlers == nullptr) {
+        return S_OK;
+    }
+    try {
+        switch (member) {
+            case kDispOnFinishedLoadingDocument: {
+                std::string fileName;
+                if (params != nullptr && params->cArgs >= 1) {
+                    // The first argument is the last in the array.
+                    TVariant text;
+                    if (SUCCEEDED(VariantChangeType(text.get(), &params->rgvarg[params->cArgs - 1],
+                                                    0, VT_BSTR))) {
+                        fileName = TBstr::utf8Of(V_BSTR(text.get()));
+                    }
+                }
+                m_handlers->OnFinishedLoadingDocument(fileName);
+                break;
+            }
+            case kDispOnFinishedSavingDocument:
+                m_handlers->OnFinishedSavingDocument();
+                break;
+            case kDispOnFailedLoadingDocument:
+                m_handlers->OnFailedLoadingDocument();
+                break;
+            case kDispOnFailedSavingDocument:
+                m_handlers->OnFailedSavingDocument();
+                break;
+            default:
+                break;
+        }
+    } catch (const std::exception&) {
+        // The handlers report their own failures; nothing may leave through the control.
+    }
+    return S_OK;
+}
+
+}  // namespace mirvox

@@ -1,0 +1,97 @@
+#include "event_point_win32.h"
+
+#include <algorithm>
+
+#include "edrawings_api.h"
+
+namespace mirvox::substitute {
+
+void TEventPoint::fire(DISPID member, const std::vector<TVariant>& args) {
+    std::vector<VARIANT> reversed;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        reversed.push_back(*it->get());
+    }
+    // A sink may disconnect while it handles the event.
+    const auto connections = m_connections;
+    for (const auto& connection : connections) {
+        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+        connection.sink->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                nullptr, nullptr, nullptr);
+    }
+}
+
+HRESULT STDMETHODCALLTYPE TEventPoint::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
+        *object = static_cast<IConnectionPoint*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE TEventPoint::AddRef() {
+    return InterlockedIncrement(&m_refs);
+}
+
+ULONG STDMETHODCALLTYPE TEventPoint::Release() {
+    const LONG refs = InterlockedDecrement(&m_refs);
+    if (refs == 0) {
+        delete this;
+    }
+    return refs;
+}
+
+HRESULT STDMETHODCALLTYPE TEventPoint::GetConnectionInterface(IID* iid) {
+    if (iid == nullptr) {
+        return E_POINTER;
+    }
+    *iid = kViewControlEventsIid;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE
+TEventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+    if (container == nullptr) {
+        return E_POINTER;
+    }
+    *container = &m_container;
+    m_container.AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEventPoint::Advise(IUnknown* sink, DWORD* cookie) {
+    if (sink == nullptr || cookie == nullptr) {
+        return E_POINTER;
+    }
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(sink->QueryInterface(kViewControlEventsIid, dispatch.putVoid())) &&
+        FAILED(sink->QueryInterface(IID_IDispatch, dispatch.putVoid()))) {
+        return CONNECT_E_CANNOTCONNECT;
+    }
+    *cookie = m_nextCookie++;
+    m_connections.push_back({*cookie, dispatch});
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEventPoint::Unadvise(DWORD cookie) {
+    const auto found = std::find_if(m_connections.begin(), m_connections.end(),
+                                    [cookie](const TConnection& c) { return c.cookie == cookie; });
+    if (found == m_connections.end()) {
+        return CONNECT_E_NOCONNECTION;
+    }
+    m_connections.erase(found);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TEventPoint::EnumConnections(IEnumConnections** connections) {
+    if (connections != nullptr) {
+        *connections = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+}  // namespace mirvox::substitute

@@ -1,0 +1,47 @@
+// TEventPoint: the connection point of the substitute control's event interface.
+#pragma once
+
+#include <windows.h>
+
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <vector>
+
+#include "com_ptr.h"
+#include "variant.h"
+
+namespace mirvox::substitute {
+
+class TEventPoint final : public IConnectionPoint {
+public:
+    explicit TEventPoint(IConnectionPointContainer& container) : m_container(container) {}
+
+    // Calls `member` on every connected sink with `args` in declaration order.
+    void fire(DISPID member, const std::vector<TVariant>& args);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override;
+    HRESULT STDMETHODCALLTYPE
+    GetConnectionPointContainer(IConnectionPointContainer** container) override;
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override;
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override;
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override;
+
+private:
+    ~TEventPoint() = default;
+
+    struct TConnection {
+        DWORD cookie;
+        ComPtr<IDispatch> sink;
+    };
+
+    IConnectionPointContainer& m_container;
+    std::vector<TConnection> m_connections;
+    DWORD m_nextCookie = 1;
+    LONG m_refs = 1;
+};
+
+}  // namespace mirvox::substitute

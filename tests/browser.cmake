@@ -6,3 +6,4 @@ target_link_libraries(browser_tests PRIVATE kavrin_browser httplib::httplib GTes
 add_test(NAME browser_tests COMMAND browser_tests)
 set_tests_properties(browser_tests PROPERTIES TIMEOUT 900
   ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1;QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/browser/offscreen.json")
+add_dependencies(browser_tests HXKavrin hxkavrin_browser)

@@ -9,6 +9,7 @@
 #include "dashboard_origin.h"
 #include "engine_setup.h"
 #include "ent_clas.h"
+#include "hx_main_form.h"
 #include "hxapi.h"
 #include "start_address.h"
 
@@ -29,10 +30,16 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
     QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
     installBridge();
 
-    auto* mainForm = new TcefBaseForm();
+    auto* mainForm = new ThxMainForm(params);
     FormsMgr().setMainForm(mainForm);
-    mainForm->setURL(QString::fromStdString(start.url));
-    mainForm->show();
+    browserWindowCommands().relayFileUrl =
+        [mainForm = QPointer<ThxMainForm>(mainForm)](const Json& entry) {
+            if (mainForm) {
+                mainForm->afterGetFileUrl(entry);
+            }
+        };
+    QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
+    mainForm->showMaximized();
     return app.exec();
 }
 

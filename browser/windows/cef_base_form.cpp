@@ -291,7 +291,18 @@ void TcefBaseForm::DoLoadStart(const QString&) {}
 void TcefBaseForm::DoLoadEnd(const QString&) {}
 
 void TcefBaseForm::showPanel(QWidget* panel) {
-    m_panels->setCurrentWidget(panel);
+    m_panels->setCurrentWidget(m_errorPanelEnabled ? panel : pnl_Client);
+}
+
+void TcefBaseForm::setErrorPanelEnabled(bool enabled) {
+    m_errorPanelEnabled = enabled;
+    if (!enabled) {
+        m_panels->setCurrentWidget(pnl_Client);
+    }
+}
+
+void TcefBaseForm::setBrowserMargins(const QMargins& margins) {
+    layout()->setContentsMargins(margins);
 }
 
 bool TcefBaseForm::isErrorPanelShown() const {

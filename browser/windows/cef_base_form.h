@@ -100,6 +100,10 @@ protected:
     virtual bool loadsOwnUrl() const { return true; }
     // Sets the page up as this window's browser.
     void attachPage(KavrinPage* page);
+    // A window whose loading and error panel is hidden for good shows its browser always.
+    void setErrorPanelEnabled(bool enabled);
+    // Margins around the browser area (a borderless window keeps a strip and a frame).
+    void setBrowserMargins(const QMargins& margins);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +142,7 @@ private:
     bool FIsShowMenu = false;
     bool FIsShowTitle = false;
     bool m_errorMark = false;
+    bool m_errorPanelEnabled = true;
     bool m_registered = false;
     QPoint m_lastMenuPoint;
 };

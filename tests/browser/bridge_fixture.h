@@ -33,6 +33,9 @@ protected:
                                        "</body></html>");
         dashboard.page("/frame", "<html><head><script>window.early=typeof hxapi;</script></head>"
                                  "<body>frame</body></html>");
+        dashboard.page("/viewer", "<html><head>" + kCollectorScript +
+                                      "</head><body><iframe name='inner' src='/frame'></iframe>"
+                                      "</body></html>");
         dashboard.page("/plain", "<html><body>no callback here</body></html>");
         dashboard.start();
         foreign.page("/foreign", "<html><head>" + kCollectorScript + "</head><body></body></html>");

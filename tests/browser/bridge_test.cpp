@@ -26,12 +26,33 @@ TEST_F(Bridge, EveryFrameHasTheApiBeforeItsScripts) {
     EXPECT_EQ(eval(form, "window.frames[0].early").toString(), QStringLiteral("object"));
     const QStringList names = eval(form, "Object.keys(hxapi).join(',')").toString().split(',');
     EXPECT_EQ(names.size(), 27);
-    for (const char* name :
-         {"test", "apiVersion", "sayHelloword", "exitApp", "setItem", "getItem", "rmItem",
-          "existItem", "getDeviceStr", "getDeviceId", "getHXDeviceId", "getHXDeviceInfo",
-          "execScript", "MD5", "MD5Sync", "fileCache", "fileIsCached", "localFileIsExists",
-          "fileSaveAs", "openFile", "showDocBrowser", "afterGetFileUrl", "localFileIsExistsSync",
-          "setItemSync", "getItemSync", "rmItemSync", "existItemSync"}) {
+    for (const char* name : {"test",
+                             "apiVersion",
+                             "sayHelloword",
+                             "exitApp",
+                             "setItem",
+                             "getItem",
+                             "rmItem",
+                             "existItem",
+                             "getDeviceStr",
+                             "getDeviceId",
+                             "getHXDeviceId",
+                             "getHXDeviceInfo",
+                             "execScript",
+                             "MD5",
+                             "MD5Sync",
+                             "fileCache",
+                             "fileIsCached",
+                             "localFileIsExists",
+                             "fileSaveAs",
+                             "openFile",
+                             "showDocBrowser",
+                             "afterGetFileUrl",
+                             "localFileIsExistsSync",
+                             "setItemSync",
+                             "getItemSync",
+                             "rmItemSync",
+                             "existItemSync"}) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     }
     EXPECT_EQ(eval(form, "hxapi.test()").toString(), QStringLiteral("222"));
@@ -107,20 +128,25 @@ TEST_F(Bridge, CallsFromAFrameAreAnsweredInTheTopFrame) {
 TEST_F(Bridge, ForeignOriginsAreRefusedAndNothingRuns) {
     auto* form = open(dashboard.url("/kavrin/"));
     const std::string k = key("foreign");
-    const QString request = QStringLiteral("{\"key\":\"%1\",\"val\":\"x\"}").arg(QString::fromStdString(k));
+    const QString request =
+        QStringLiteral("{\"key\":\"%1\",\"val\":\"x\"}").arg(QString::fromStdString(k));
     // A frame of another server inside the dashboard.
     eval(form, QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
                               "document.body.appendChild(f);1")
                    .arg(literal(QString::fromStdString(foreign.url("/foreign")))));
-    ASSERT_TRUE(waitFor([&] { return eval(form, "window.frames.length").toInt() == 2 &&
-                                     eval(form, "!!window.frames[1].hxapi").toBool(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return eval(form, "window.frames.length").toInt() == 2 &&
+               eval(form, "!!window.frames[1].hxapi").toBool();
+    }));
     eval(form, "window.frames[1].hxapi.setItem(" + literal(request) + ")");
     const QJsonObject refused = reply(form, 0).toObject();
     EXPECT_EQ(refused["errcode"].toInt(), 1);
     EXPECT_TRUE(refused["errmsg"].toString().contains(QStringLiteral("不能调用 hxapi")));
-    const QString sync = eval(form, "window.frames[1].hxapi.getItemSync(" + literal(request) + ")").toString();
+    const QString sync =
+        eval(form, "window.frames[1].hxapi.getItemSync(" + literal(request) + ")").toString();
     EXPECT_EQ(QJsonDocument::fromJson(sync.toUtf8()).object()["errcode"].toInt(), 1);
-    const QString existing = eval(form, QStringLiteral("hxapi.existItemSync(%1)").arg(literal(request))).toString();
+    const QString existing =
+        eval(form, QStringLiteral("hxapi.existItemSync(%1)").arg(literal(request))).toString();
     EXPECT_FALSE(QJsonDocument::fromJson(existing.toUtf8()).object()["content"].toBool(true));
 
     // A foreign page in a window of its own.
@@ -141,7 +167,8 @@ TEST_F(Bridge, UnknownNamesGetNoReply) {
 TEST_F(Bridge, HostileRequestsComeBackExactly) {
     auto* form = open(dashboard.url("/kavrin/"));
     const QString text = QStringLiteral("引号\"和'反斜杠\\ 控制\u0001\n\t\u2028结束");
-    const QString request = QString::fromUtf8(QJsonDocument(QJsonObject{{"key", ""}, {"v", text}}).toJson(QJsonDocument::Compact));
+    const QString request = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"key", ""}, {"v", text}}).toJson(QJsonDocument::Compact));
     eval(form, "hxapi.getItem(" + literal(request) + ")");
     const QJsonObject r = reply(form, 0).toObject();
     EXPECT_EQ(r["_data"].toObject()["v"].toString(), text);
@@ -152,16 +179,19 @@ TEST_F(Bridge, HostileRequestsComeBackExactly) {
     EXPECT_EQ(reply(form, 2).toObject()["errcode"].toInt(), 1);
     // 10 MB in one request.
     const QString big = eval(form,
-        "var v='x'.repeat(10*1024*1024);var r=hxapi.getItemSync(JSON.stringify({key:'',val:v}));"
-        "JSON.parse(r)._data.val.length").toString();
+                             "var v='x'.repeat(10*1024*1024);var "
+                             "r=hxapi.getItemSync(JSON.stringify({key:'',val:v}));"
+                             "JSON.parse(r)._data.val.length")
+                            .toString();
     EXPECT_EQ(big.toInt(), 10 * 1024 * 1024);
 }
 
 TEST_F(Bridge, BurstRepliesArriveOnceAndInOrder) {
     auto* form = open(dashboard.url("/kavrin/"));
     constexpr int kCalls = 2000;
-    eval(form, QStringLiteral("for(var i=0;i<%1;i++){hxapi.existItem(JSON.stringify({key:'k',n:i}));}1")
-                   .arg(kCalls));
+    eval(form,
+         QStringLiteral("for(var i=0;i<%1;i++){hxapi.existItem(JSON.stringify({key:'k',n:i}));}1")
+             .arg(kCalls));
     ASSERT_TRUE(waitFor([&] { return replyCount(form) >= kCalls; }, 120000));
     test::spin(200);
     EXPECT_EQ(replyCount(form), kCalls);

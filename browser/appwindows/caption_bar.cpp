@@ -1,0 +1,146 @@
+#include "caption_bar.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace kavrin {
+
+namespace {
+
+Qt::Edges edgesOf(HitZone zone) {
+    switch (zone) {
+        case HitZone::TopLeft:
+            return Qt::TopEdge | Qt::LeftEdge;
+        case HitZone::BottomRight:
+            return Qt::BottomEdge | Qt::RightEdge;
+        case HitZone::TopRight:
+            return Qt::TopEdge | Qt::RightEdge;
+        case HitZone::BottomLeft:
+            return Qt::BottomEdge | Qt::LeftEdge;
+        case HitZone::Top:
+            return Qt::TopEdge;
+        case HitZone::Left:
+            return Qt::LeftEdge;
+        case HitZone::Right:
+            return Qt::RightEdge;
+        case HitZone::Bottom:
+            return Qt::BottomEdge;
+        case HitZone::None:
+            break;
+    }
+    return {};
+}
+
+const char* tooltipOf(Picture picture) {
+    switch (picture) {
+        case Picture::img_close2:
+            return "关闭";
+        case Picture::img_max2:
+            return "最大化";
+        case Picture::img_restore2:
+            return "还原";
+        case Picture::img_min2:
+            return "最小化";
+        case Picture::img_extra2:
+            return "配置";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
+    : QObject(window), m_window(window), m_captionHeight(captionHeight) {
+    const std::array<Glyph, 5> glyphs = {Glyph::Cross, Glyph::Square, Glyph::TwoSquares, Glyph::Bar,
+                                         extraGlyph};
+    for (int i = 0; i < static_cast<int>(Picture::Count); ++i) {
+        const auto picture = static_cast<Picture>(i);
+        const bool hover = i % 2 == 1;
+        auto* widget = new CaptionPicture(picture, glyphs[i / 2], hover, window);
+        if (const char* tip = tooltipOf(picture)) {
+            widget->setToolTip(QString::fromUtf8(tip));
+        }
+        m_pictures[i] = widget;
+        connect(widget, &CaptionPicture::pressedInFrame, this, &CaptionBar::startResize);
+        if (hover) {
+            connect(widget, &CaptionPicture::left, this, [this](Picture p) {
+                m_state.leave(p, m_window->isMaximized(),
+                              !m_window->isMaximized() && !m_window->isMinimized());
+                apply();
+            });
+            connect(widget, &CaptionPicture::clicked, this, [this](Picture p) {
+                const CaptionAction action = m_state.click(p);
+                apply();
+                emit actionRequested(action);
+            });
+        } else {
+            connect(widget, &CaptionPicture::entered, this, [this](Picture p) {
+                m_state.enter(p);
+                apply();
+            });
+        }
+    }
+    layout();
+    apply();
+}
+
+CaptionPicture* CaptionBar::picture(Picture picture) const {
+    return m_pictures[static_cast<int>(picture)];
+}
+
+void CaptionBar::layout() {
+    for (CaptionPicture* widget : m_pictures) {
+        widget->move(pictureLeft(widget->picture(), m_window->width()), kPictureTop);
+        widget->raise();
+    }
+}
+
+void CaptionBar::apply() {
+    for (CaptionPicture* widget : m_pictures) {
+        widget->setVisible(m_state.visible(widget->picture()));
+    }
+}
+
+void CaptionBar::startResize(QPoint windowPos) {
+    const Qt::Edges edges =
+        edgesOf(hitTest(windowPos.x(), windowPos.y(), m_window->width(), m_window->height()));
+    if (edges && m_window->windowHandle()) {
+        m_window->windowHandle()->startSystemResize(edges);
+    }
+}
+
+bool CaptionBar::handlePress(QPoint windowPos) {
+    if (hitTest(windowPos.x(), windowPos.y(), m_window->width(), m_window->height()) !=
+        HitZone::None) {
+        startResize(windowPos);
+        return true;
+    }
+    if (windowPos.y() < m_captionHeight && m_window->windowHandle()) {
+        m_window->windowHandle()->startSystemMove();
+        return true;
+    }
+    return false;
+}
+
+Qt::CursorShape CaptionBar::cursorAt(QPoint windowPos) const {
+    switch (hitTest(windowPos.x(), windowPos.y(), m_window->width(), m_window->height())) {
+        case HitZone::TopLeft:
+        case HitZone::BottomRight:
+            return Qt::SizeFDiagCursor;
+        case HitZone::TopRight:
+        case HitZone::BottomLeft:
+            return Qt::SizeBDiagCursor;
+        case HitZone::Top:
+        case HitZone::Bottom:
+            return Qt::SizeVerCursor;
+        case HitZone::Left:
+        case HitZone::Right:
+            return Qt::SizeHorCursor;
+        case HitZone::None:
+            break;
+    }
+    return Qt::ArrowCursor;
+}
+
+}  // namespace kavrin

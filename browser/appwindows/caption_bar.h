@@ -1,0 +1,47 @@
+// The caption pictures of a borderless browser window and its own frame behaviour: pictures
+// laid out from the right edge, the hover and click rules, resizing from the 10-pixel bands and
+// moving by the title strip through the window system.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <array>
+
+#include "caption_logic.h"
+#include "caption_picture.h"
+
+class QWidget;
+
+namespace kavrin {
+
+class CaptionBar : public QObject {
+    Q_OBJECT
+public:
+    // `extraGlyph` is the glyph of the fifth pair (gear for the settings, information, ...);
+    // `captionHeight` the height of the title strip that moves the window.
+    CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight);
+
+    CaptionPicture* picture(Picture picture) const;
+    const CaptionButtons& state() const { return m_state; }
+
+    // Places the pictures for the window's current width.
+    void layout();
+    // A press on the window's own surface: resize from a band, move from the title strip.
+    bool handlePress(QPoint windowPos);
+    // The cursor for a point of the window's own surface.
+    Qt::CursorShape cursorAt(QPoint windowPos) const;
+
+signals:
+    void actionRequested(CaptionAction action);
+
+private:
+    void apply();
+    void startResize(QPoint windowPos);
+
+    QWidget* m_window;
+    int m_captionHeight;
+    CaptionButtons m_state;
+    std::array<CaptionPicture*, static_cast<int>(Picture::Count)> m_pictures{};
+};
+
+}  // namespace kavrin

@@ -1,0 +1,64 @@
+// The borderless windows' own title strip, as logic without a window: the resize zones, the
+// places of the caption pictures, and the hover and click rules of the picture pairs.
+#pragma once
+
+#include <array>
+
+namespace kavrin {
+
+// Resize zones of a borderless window, tested in this order (the first that contains the point
+// wins): corners first, then the edges; each band is 10 pixels wide.
+enum class HitZone { None, TopLeft, BottomRight, TopRight, BottomLeft, Top, Left, Right, Bottom };
+
+inline constexpr int kResizeBand = 10;
+
+HitZone hitTest(int x, int y, int width, int height);
+
+// The caption pictures: five pairs of a normal and a hover picture.
+enum class Picture {
+    img_close,
+    img_close2,
+    img_max,
+    img_max2,
+    img_restore,
+    img_restore2,
+    img_min,
+    img_min2,
+    img_extra,
+    img_extra2,
+    Count
+};
+
+inline constexpr int kPictureWidth = 34;
+inline constexpr int kPictureHeight = 26;
+inline constexpr int kPictureTop = -1;
+
+// Left edge of a picture in a window of the given width (pairs share their place).
+int pictureLeft(Picture picture, int windowWidth);
+
+// What the window is asked to do by a click.
+enum class CaptionAction { None, Close, Maximise, Restore, Minimise, Settings };
+
+// Which pictures are visible, and the swap rules of the pairs.
+class CaptionButtons {
+public:
+    CaptionButtons();
+
+    bool visible(Picture picture) const { return m_visible[index(picture)]; }
+
+    // The mouse enters a normal picture.
+    void enter(Picture normal);
+    // The mouse leaves a hover picture; `maximised` and `normalState` describe the window.
+    void leave(Picture hover, bool maximised, bool normalState);
+    // A click on a hover picture.
+    CaptionAction click(Picture hover);
+
+private:
+    static int index(Picture p) { return static_cast<int>(p); }
+    void show(Picture p) { m_visible[index(p)] = true; }
+    void hide(Picture p) { m_visible[index(p)] = false; }
+
+    std::array<bool, static_cast<int>(Picture::Count)> m_visible{};
+};
+
+}  // namespace kavrin

@@ -1,0 +1,151 @@
+#include "hx_main_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWebEnginePage>
+
+#include "caption_bar.h"
+#include "cef_forms_mgr.h"
+#include "dashboard_origin.h"
+#include "engine_setup.h"
+#include "ent_clas.h"
+#include "file_url_receiver.h"
+#include "hx_conf_form.h"
+#include "kavrin_page.h"
+#include "start_address.h"
+
+namespace kavrin {
+
+namespace {
+constexpr int kCaptionHeight = 24;
+}
+
+QRect maximisedGeometry(const QRect& screen, const QRect& workArea) {
+    return QRect(screen.left(), workArea.top(), screen.width(), workArea.height());
+}
+
+ThxMainForm::ThxMainForm(const TEntClas& params, QWidget* parent) : TcefBaseForm(parent) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowTitle(QString::fromUtf8(kMainCaption));
+    setMinimumSize(1000, 700);
+    resize(1100, 750);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    setMouseTracking(true);
+    setErrorPanelEnabled(false);
+    setBrowserMargins(QMargins(1, kCaptionHeight, 1, 1));
+    m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
+    connect(m_caption, &CaptionBar::actionRequested, this,
+            [this](CaptionAction action) { onCaptionAction(static_cast<int>(action)); });
+
+    const StartAddress start = getStartUrl(params, gIsDebug);
+    Fcurrprotocol = QString::fromStdString(start.currprotocol);
+    setURL(QString::fromStdString(start.url));
+}
+
+ThxMainForm::~ThxMainForm() = default;
+
+void ThxMainForm::onCaptionAction(int action) {
+    switch (static_cast<CaptionAction>(action)) {
+        case CaptionAction::Close:
+            close();
+            break;
+        case CaptionAction::Maximise:
+            showMaximized();
+            break;
+        case CaptionAction::Restore:
+            showNormal();
+            break;
+        case CaptionAction::Minimise:
+            showMinimized();
+            break;
+        case CaptionAction::Settings:
+            openSettings();
+            break;
+        case CaptionAction::None:
+            break;
+    }
+}
+
+void ThxMainForm::openSettings() {
+    ThxConfForm dialog(this);
+    dialog.exec();
+}
+
+void ThxMainForm::loadDashboard(const QString& url) {
+    setDashboardOrigin(Origin::fromUrl(url.toStdString()));
+    if (page()) {
+        page()->load(QUrl(url));
+    }
+}
+
+void ThxMainForm::getFileUrl(const Json& entry) {
+    executeScript(QStringLiteral("$hxMsgTool.getFileUrl(%1);")
+                      .arg(QString::fromStdString(toJsonText(entry))));
+}
+
+void ThxMainForm::afterGetFileUrl(const Json& entry) {
+    if (!entry.is_object()) {
+        return;
+    }
+    const auto form = entry.find("_form");
+    if (form == entry.end() || !form->is_string()) {
+        return;
+    }
+    const QPointer<TcefBaseForm> viewer = FBrowserForms.value(QString::fromStdString(*form));
+    if (auto* receiver = dynamic_cast<FileUrlReceiver*>(viewer.data())) {
+        receiver->AfterGetFileUrl(entry);
+    }
+}
+
+void ThxMainForm::ExitApp() {
+    QCoreApplication::exit(0);
+}
+
+void ThxMainForm::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void ThxMainForm::mousePressEvent(QMouseEvent* event) {
+    if (!m_caption->handlePress(event->position().toPoint())) {
+        TcefBaseForm::mousePressEvent(event);
+    }
+}
+
+void ThxMainForm::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(m_caption->cursorAt(event->position().toPoint()));
+    TcefBaseForm::mouseMoveEvent(event);
+}
+
+void ThxMainForm::resizeEvent(QResizeEvent* event) {
+    TcefBaseForm::resizeEvent(event);
+    m_caption->layout();
+}
+
+void ThxMainForm::changeEvent(QEvent* event) {
+    TcefBaseForm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+        if (const QScreen* s = screen()) {
+            setGeometry(maximisedGeometry(s->geometry(), s->availableGeometry()));
+        }
+    }
+}
+
+void ThxMainForm::closeEvent(QCloseEvent* event) {
+    // Every other browser window closes first; the last one to go asks this window again.
+    if (FormsMgr().GetCefFormsCount() > 0) {
+        event->ignore();
+        FormsMgr().CloseAllCefForms();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace kavrin

@@ -1,0 +1,62 @@
+// ThxMainForm: the application's main window and the home of the dashboard. Borderless, with
+// its own frame, title strip and caption pictures; it keeps the open viewer windows by key and
+// relays their file-address questions to the dashboard page and the answers back.
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+#include "cef_base_form.h"
+#include "json_text.h"
+
+namespace kavrin {
+
+class CaptionBar;
+class TEntClas;
+
+inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
+
+class ThxMainForm : public TcefBaseForm {
+    Q_OBJECT
+public:
+    explicit ThxMainForm(const TEntClas& params, QWidget* parent = nullptr);
+    ~ThxMainForm() override;
+
+    // The open viewer windows by key; they add and remove themselves.
+    QMap<QString, QPointer<TcefBaseForm>>& getBrowserForms() { return FBrowserForms; }
+    // Asks the dashboard page to resolve a file entry ("$hxMsgTool.getFileUrl(entry);").
+    void getFileUrl(const Json& entry);
+    // Hands the page's answer to the viewer window named by its "_form".
+    void afterGetFileUrl(const Json& entry);
+    // Ends the program without the closing sequence.
+    void ExitApp();
+    // Loads a new dashboard address (the settings dialog); URL stays as it was.
+    void loadDashboard(const QString& url);
+
+    QString currprotocol() const { return Fcurrprotocol; }
+    CaptionBar* captionBar() const { return m_caption; }
+    // Opens the server settings dialog, modally.
+    void openSettings();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void onCaptionAction(int action);
+
+    QMap<QString, QPointer<TcefBaseForm>> FBrowserForms;
+    QString Fcurrprotocol;
+    CaptionBar* m_caption = nullptr;
+};
+
+// The maximised place of a borderless window: the full width of the screen and the height of
+// its work area.
+QRect maximisedGeometry(const QRect& screen, const QRect& workArea);
+
+}  // namespace kavrin

@@ -1,0 +1,83 @@
+#include "server_settings.h"
+
+#include "config_mode.h"
+#include "hxapi.h"
+#include "json_text.h"
+#include "start_address.h"
+
+namespace kavrin {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string stringMember(const Json& object, const char* name) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+ServerSettings loadServerSettings() {
+    ServerSettings settings;
+    const Json reply = parseJsonOrNull(THXApi::getItem(toJsonText(Json{{"key", kServerConfKey}})));
+    if (!reply.is_object() || reply.value("errcode", 1) != 0 || !reply.contains("content") ||
+        !reply["content"].is_string()) {
+        return settings;
+    }
+    const Json record = parseJsonOrNull(reply["content"].get<std::string>());
+    if (!record.is_object()) {
+        return settings;
+    }
+    settings.host = stringMember(record, "IP");
+    settings.port = stringMember(record, "port");
+    settings.https = stringMember(record, "currprotocol") == "https";
+    return settings;
+}
+
+std::optional<std::string> validateServerSettings(const ServerSettings& settings) {
+    if (trimmed(settings.host).empty()) {
+        return std::string("IM服务器地址不能为空！");
+    }
+    if (trimmed(settings.port).empty()) {
+        return std::string("IM服务器端口不能为空！");
+    }
+    return std::nullopt;
+}
+
+std::string serverSettingsRecordText(const ServerSettings& settings) {
+    Json record = Json::object();
+    record["IP"] = settings.host;
+    record["port"] = settings.port;
+    record["currprotocol"] = settings.https ? "https" : "http";
+    return toJsonText(record);
+}
+
+std::optional<std::string> storeServerSettings(const ServerSettings& settings) {
+    Json request = Json::object();
+    request["key"] = kServerConfKey;
+    request["val"] = serverSettingsRecordText(settings);
+    const Json reply = parseJsonOrNull(THXApi::setItem(toJsonText(request)));
+    if (reply.is_object() && reply.value("errcode", 1) == 0) {
+        return std::nullopt;
+    }
+    return reply.is_object() && reply.contains("errmsg") && reply["errmsg"].is_string()
+               ? reply["errmsg"].get<std::string>()
+               : std::string("未知错误");
+}
+
+std::string serverSettingsUrl(const ServerSettings& settings) {
+    return dashboardUrl(settings.https ? "https" : "http", settings.host, settings.port);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,33 @@
+// The dashboard server settings as the settings dialog edits them: read from and written to the
+// "IMServerConf" record of the item store.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kavrin {
+
+struct ServerSettings {
+    std::string host;
+    std::string port;
+    bool https = false;
+};
+
+// The stored settings; empty fields and HTTP when there is no readable record ("HTTPS" only
+// for a "currprotocol" of exactly "https").
+ServerSettings loadServerSettings();
+
+// The message for settings that cannot be saved (the address is checked before the port), or
+// nothing. Blanks and control characters alone count as empty.
+std::optional<std::string> validateServerSettings(const ServerSettings& settings);
+
+// The record the dialog writes: "IP", "port" and "currprotocol", values as typed.
+std::string serverSettingsRecordText(const ServerSettings& settings);
+
+// Stores the record; returns the error message when the store failed.
+std::optional<std::string> storeServerSettings(const ServerSettings& settings);
+
+// "%s://%s:%s/kavrin/#/" for the settings.
+std::string serverSettingsUrl(const ServerSettings& settings);
+
+}  // namespace kavrin

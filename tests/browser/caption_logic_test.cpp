@@ -1,0 +1,98 @@
+#include "caption_logic.h"
+
+#include <gtest/gtest.h>
+
+#include "hx_main_form.h"
+
+namespace kavrin {
+namespace {
+
+TEST(CaptionLogic, ResizeZonesCornersFirst) {
+    const int W = 1100, H = 750;
+    const struct {
+        int x, y;
+        HitZone zone;
+    } cases[] = {
+        {0, 0, HitZone::TopLeft},
+        {9, 9, HitZone::TopLeft},
+        {10, 10, HitZone::None},
+        {W - 1, H - 1, HitZone::BottomRight},
+        {W - 10, H - 10, HitZone::BottomRight},
+        {W - 1, 0, HitZone::TopRight},
+        {0, H - 1, HitZone::BottomLeft},
+        {500, 0, HitZone::Top},
+        {500, 9, HitZone::Top},
+        {500, 10, HitZone::None},
+        {0, 300, HitZone::Left},
+        {W - 1, 300, HitZone::Right},
+        {500, H - 1, HitZone::Bottom},
+        {W - 20, 5, HitZone::Top},  // over a caption picture
+        {W - 11, 9, HitZone::Top},
+        {W - 10, 9, HitZone::TopRight},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hitTest(c.x, c.y, W, H), c.zone) << c.x << "," << c.y;
+    }
+}
+
+TEST(CaptionLogic, PicturesKeepTheirDistanceToTheRightEdge) {
+    for (int width : {1100, 1300}) {
+        EXPECT_EQ(pictureLeft(Picture::img_close, width), width - 34);
+        EXPECT_EQ(pictureLeft(Picture::img_close2, width), width - 34);
+        EXPECT_EQ(pictureLeft(Picture::img_max, width), width - 68);
+        EXPECT_EQ(pictureLeft(Picture::img_restore2, width), width - 68);
+        EXPECT_EQ(pictureLeft(Picture::img_min, width), width - 102);
+        EXPECT_EQ(pictureLeft(Picture::img_extra2, width), width - 136);
+    }
+    // In a window 1100 wide the close button covers 1066..1099, the settings 964..997.
+    EXPECT_EQ(pictureLeft(Picture::img_close, 1100), 1066);
+    EXPECT_EQ(pictureLeft(Picture::img_extra, 1100) + kPictureWidth - 1, 997);
+}
+
+std::string visibleSet(const CaptionButtons& b) {
+    static const char* names[] = {"close",    "close2", "max",  "max2",  "restore",
+                                  "restore2", "min",    "min2", "extra", "extra2"};
+    std::string s;
+    for (int i = 0; i < static_cast<int>(Picture::Count); ++i) {
+        if (b.visible(static_cast<Picture>(i))) {
+            s += std::string(s.empty() ? "" : " ") + names[i];
+        }
+    }
+    return s;
+}
+
+TEST(CaptionLogic, PairsSwapByTheRules) {
+    CaptionButtons b;
+    EXPECT_EQ(visibleSet(b), "close max min extra");
+    b.enter(Picture::img_max);
+    EXPECT_EQ(visibleSet(b), "close max2 min extra");
+    EXPECT_EQ(b.click(Picture::img_max2), CaptionAction::Maximise);
+    EXPECT_EQ(visibleSet(b), "close restore min extra");
+    b.enter(Picture::img_restore);
+    EXPECT_EQ(visibleSet(b), "close restore2 min extra");
+    b.leave(Picture::img_restore2, /*maximised=*/true, false);
+    EXPECT_EQ(visibleSet(b), "close restore min extra");
+    b.enter(Picture::img_restore);
+    EXPECT_EQ(b.click(Picture::img_restore2), CaptionAction::Restore);
+    EXPECT_EQ(visibleSet(b), "close max min extra");
+    b.enter(Picture::img_max);
+    b.leave(Picture::img_max2, false, /*normalState=*/false);  // minimised meanwhile
+    EXPECT_EQ(visibleSet(b), "close min extra");
+    b.enter(Picture::img_close);
+    EXPECT_EQ(visibleSet(b), "close2 min extra");
+    EXPECT_EQ(b.click(Picture::img_close2), CaptionAction::Close);
+    b.leave(Picture::img_close2, false, true);
+    b.enter(Picture::img_min);
+    EXPECT_EQ(b.click(Picture::img_min2), CaptionAction::Minimise);
+    b.enter(Picture::img_extra);
+    EXPECT_EQ(visibleSet(b), "close min2 extra2");
+    EXPECT_EQ(b.click(Picture::img_extra2), CaptionAction::Settings);
+}
+
+TEST(CaptionLogic, MaximisedToScreenWidthAndWorkAreaHeight) {
+    EXPECT_EQ(maximisedGeometry(QRect(0, 0, 1920, 1080), QRect(0, 0, 1880, 1040)),
+              QRect(0, 0, 1920, 1040));
+}
+
+}  // namespace
+}  // namespace kavrin

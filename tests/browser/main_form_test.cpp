@@ -1,0 +1,228 @@
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+#include <future>
+
+#include "bridge_fixture.h"
+#include "caption_bar.h"
+#include "config_mode.h"
+#include "ent_clas.h"
+#include "hx_conf_form.h"
+#include "hx_main_form.h"
+#include "hxapi.h"
+#include "system_info.h"
+
+namespace kavrin {
+namespace {
+
+using test::waitFor;
+
+class MainFormTest : public test::BridgeFixture {
+protected:
+    void SetUp() override {
+        BridgeFixture::SetUp();
+        const Json reply = parseJsonOrNull(THXApi::getItem(request()));
+        if (reply.value("errcode", 1) == 0) {
+            m_saved = reply["content"].get<std::string>();
+        }
+        foreign.page("/kavrin/",
+                     "<html><head><title>other server</title></head><body></body></html>");
+    }
+    void TearDown() override {
+        THXApi::rmItem(request());
+        if (m_saved) {
+            store(m_saved->substr(0, m_saved->find_last_not_of("\r\n") + 1));
+        }
+        BridgeFixture::TearDown();
+    }
+    static std::string request() { return toJsonText(Json{{"key", kServerConfKey}}); }
+    static void store(const std::string& record) {
+        THXApi::setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
+    }
+    void storeServer(const test::TestServer& server) {
+        store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(server.port()) +
+              "\",\"currprotocol\":\"http\"}");
+    }
+    ThxMainForm* openMain() {
+        TEntClas params;
+        auto* form = new ThxMainForm(params);
+        FormsMgr().setMainForm(form);
+        int finished = 0;
+        const auto c = QObject::connect(form, &TcefBaseForm::loadFinished, [&] { ++finished; });
+        form->show();
+        EXPECT_TRUE(waitFor([&] { return finished > 0; }));
+        QObject::disconnect(c);
+        return form;
+    }
+
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+TEST_F(MainFormTest, StartsFromTheStoredRecord) {
+    store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
+    TEntClas params;
+    auto* form = new ThxMainForm(params);
+    EXPECT_EQ(form->URL(), QStringLiteral("https://h:8443/kavrin/#/"));
+    EXPECT_EQ(form->currprotocol(), QStringLiteral("https"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("澄衡产线视窗系统"));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(form->minimumSize(), QSize(1000, 700));
+    EXPECT_EQ(form->size(), QSize(1100, 750));
+    delete form;
+}
+
+TEST_F(MainFormTest, CaptionPicturesFollowTheRightEdgeAndSwap) {
+    storeServer(dashboard);
+    auto* form = openMain();
+    CaptionBar* bar = form->captionBar();
+    EXPECT_EQ(bar->picture(Picture::img_close)->geometry(), QRect(1066, -1, 34, 26));
+    form->resize(1300, 750);
+    EXPECT_EQ(bar->picture(Picture::img_close)->x(), 1266);
+    EXPECT_EQ(bar->picture(Picture::img_extra)->x(), 1300 - 136);
+    EXPECT_EQ(bar->picture(Picture::img_close2)->toolTip(), QStringLiteral("关闭"));
+    emit bar->picture(Picture::img_max)->entered(Picture::img_max);
+    EXPECT_TRUE(bar->picture(Picture::img_max2)->isVisible());
+    emit bar->picture(Picture::img_max2)->clicked(Picture::img_max2);
+    ASSERT_TRUE(waitFor([&] { return form->isMaximized(); }));
+    EXPECT_TRUE(bar->picture(Picture::img_restore)->isVisible());
+    EXPECT_FALSE(bar->picture(Picture::img_max)->isVisible());
+    // The page shows inside the frame and strip, never the loading panel.
+    EXPECT_EQ(form->browserView()->mapTo(form, QPoint(0, 0)), QPoint(1, 24));
+    EXPECT_FALSE(form->isErrorPanelShown());
+}
+
+TEST_F(MainFormTest, SettingsDialogStoresAndReloads) {
+    storeServer(dashboard);
+    auto* form = openMain();
+    const QString before = form->URL();
+    {
+        ThxConfForm dialog(form);
+        EXPECT_EQ(dialog.edt_Port->text(), QString::number(dashboard.port()));
+        EXPECT_TRUE(dialog.rbHTTP->isChecked());
+        // An empty address is refused with a message, and the dialog stays.
+        dialog.edt_Host->setText(QStringLiteral("  "));
+        QString message;
+        QTimer::singleShot(200, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                box->accept();
+            }
+        });
+        dialog.btn_OKClick();
+        EXPECT_EQ(message, QStringLiteral("IM服务器地址不能为空！"));
+        EXPECT_EQ(dialog.result(), 0);
+        dialog.edt_Host->setText(QStringLiteral("127.0.0.1"));
+        dialog.edt_Port->setText(QString::number(foreign.port()));
+        dialog.btn_OKClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(waitFor([&] { return form->page()->title() == QStringLiteral("other server"); }));
+    EXPECT_EQ(form->URL(), before);
+    const Json stored =
+        parseJsonOrNull(parseJsonOrNull(THXApi::getItem(request()))["content"].get<std::string>());
+    EXPECT_EQ(stored,
+              Json::parse("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(foreign.port()) +
+                          "\",\"currprotocol\":\"http\"}"));
+    // The new server is the dashboard now: its pages may use the page API.
+    eval(form, "window.__r=hxapi.MD5Sync('abc')");
+    EXPECT_EQ(eval(form, "window.__r").toString(),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+}
+
+TEST_F(MainFormTest, ClosingTheMainWindowClosesTheOthersFirst) {
+    storeServer(dashboard);
+    auto* form = openMain();
+    QPointer<ThxMainForm> mainGuard(form);
+    QPointer<TcefBaseForm> a(open(dashboard.url("/plain")));
+    QPointer<TcefBaseForm> b(open(dashboard.url("/plain")));
+    ASSERT_EQ(FormsMgr().GetCefFormsCount(), 3);
+    std::vector<std::string> order;
+    for (QWidget* w : {static_cast<QWidget*>(form), static_cast<QWidget*>(a.data()),
+                       static_cast<QWidget*>(b.data())}) {
+        QObject::connect(w, &QObject::destroyed, [&order, isMain = (w == form)] {
+            order.push_back(isMain ? "main" : "other");
+        });
+    }
+    EXPECT_FALSE(form->close());
+    ASSERT_TRUE(waitFor([&] { return mainGuard.isNull(); }));
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_EQ(order, (std::vector<std::string>{"other", "other", "main"}));
+}
+
+TEST_F(MainFormTest, ExecScriptReachesNamedWindowsAndFrames) {
+    storeServer(dashboard);
+    auto* form = openMain();
+    eval(form, "window.open('/kavrin/','Viewer','width=300,height=200'); 1");
+    ASSERT_TRUE(waitFor([&] { return FormsMgr().GetCefFormByName("Viewer") != nullptr; }));
+    TcefBaseForm* viewer = FormsMgr().GetCefFormByName("Viewer");
+    ASSERT_TRUE(waitFor([&] { return eval(viewer, "window.frames.length").toInt() == 1; }));
+    auto call = [](const Json& request) {
+        auto result = std::async(std::launch::async, [request] {
+            return parseJsonOrNull(THXApi::execScript(toJsonText(request)));
+        });
+        EXPECT_TRUE(waitFor([&] {
+            return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        }));
+        return result.get();
+    };
+    EXPECT_EQ(call({{"name", "Viewer"}, {"script", "window.hit='top'"}})["errcode"], 0);
+    EXPECT_EQ(call({{"name", "Viewer"},
+                    {"script", "window.hit='inner'"},
+                    {"frameName", "inner"}})["errcode"],
+              0);
+    EXPECT_EQ(
+        call({{"name", ""}, {"script", "window.hit='root'"}, {"frameName", "nothing"}})["errcode"],
+        0);
+    EXPECT_EQ(call({{"name", "Viewer"}, {"script", "throw new Error('x')"}})["errcode"], 0);
+    const Json missing = call({{"name", "viewer"}, {"script", "1"}});
+    EXPECT_EQ(missing["errcode"], 1);
+    EXPECT_EQ(missing["errmsg"], "名称为“viewer”的窗口不存在");
+    EXPECT_EQ(call({{"name", "Root"}, {"script", "1"}})["errcode"], 1);
+    ASSERT_TRUE(waitFor([&] { return eval(viewer, "window.hit").toString() == "top"; }));
+    EXPECT_EQ(eval(viewer, "window.frames[0].hit").toString(), QStringLiteral("inner"));
+    EXPECT_EQ(eval(form, "window.hit").toString(), QStringLiteral("root"));
+}
+
+TEST(ProgramProcess, ExitAppEndsTheProgramWithCodeZero) {
+    test::TestServer server;
+    server.page("/kavrin/",
+                "<html><body><script>setTimeout(function(){hxapi.exitApp();},300);"
+                "</script></body></html>");
+    server.start();
+    QTemporaryDir dir;
+    const QString bin = QString::fromStdString(exeFolder());
+    for (const char* name : {"HXKavrin", "libhxkavrin_browser.so"}) {
+        ASSERT_TRUE(QFile::copy(bin + name, dir.filePath(name)));
+    }
+    const QString program = dir.filePath("HXKavrin");
+    ASSERT_EQ(QProcess::execute(
+                  program, {"cmd=10080", "ip=127.0.0.1",
+                            QStringLiteral("port=%1").arg(server.port()), "upass=secret-Pa55"}),
+              0);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {"upass=secret-Pa55"});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    // The password reaches neither the output nor the engine log.
+    EXPECT_FALSE(process.readAll().contains("secret-Pa55"));
+    QFile log(dir.filePath("debug.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains("secret-Pa55"));
+}
+
+}  // namespace
+}  // namespace kavrin

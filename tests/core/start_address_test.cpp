@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "config_mode.h"
+#include "hxapi.h"
+#include "json_text.h"
+#include "server_settings.h"
+#include "start_address.h"
+
+namespace kavrin {
+namespace {
+
+// Keeps the program's stored server record as it was before the test.
+class StoredRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Json reply = parseJsonOrNull(THXApi::getItem(request()));
+        if (reply.value("errcode", 1) == 0) {
+            m_saved = reply["content"].get<std::string>();
+        }
+        remove();
+    }
+    void TearDown() override {
+        remove();
+        if (m_saved) {
+            std::string text = *m_saved;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                text.pop_back();
+            }
+            store(text);
+        }
+    }
+    static std::string request() { return toJsonText(Json{{"key", kServerConfKey}}); }
+    static void remove() { THXApi::rmItem(request()); }
+    static void store(const std::string& record) {
+        THXApi::setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
+    }
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
+    TEntClas params;
+    EXPECT_EQ(getStartUrl(params, false).url, "http://127.0.0.1:10080/kavrin/#/");
+    const struct {
+        std::string record, url, protocol;
+    } cases[] = {
+        {R"({"IP":"h","port":"8443","currprotocol":"https"})", "https://h:8443/kavrin/#/", "https"},
+        {R"({"IP":"10.0.0.5","port":"9280","currprotocol":"http","scurrprotocol":"https"})",
+         "http://10.0.0.5:9280/kavrin/#/", "http"},
+        {R"({"IP":"h"})", "://h:/kavrin/#/", ""},
+        {R"(["not","an","object"])", "http://127.0.0.1:10080/kavrin/#/", ""},
+        {"garbage", "http://127.0.0.1:10080/kavrin/#/", ""},
+    };
+    for (const auto& c : cases) {
+        store(c.record);
+        const StartAddress start = getStartUrl(params, false);
+        EXPECT_EQ(start.url, c.url) << c.record;
+        EXPECT_EQ(start.currprotocol, c.protocol);
+    }
+}
+
+TEST_F(StoredRecord, LoginAddressWhenDebugging) {
+    store(R"({"IP":"h","port":"1","currprotocol":"https"})");
+    TEntClas empty;
+    EXPECT_EQ(getStartUrl(empty, true).url,
+              "://:/kavrin/#/?act=login&IP=&port=&uname=&upass=&currprotocol=");
+    TEntClas params;
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"sp", "https"},
+                                                                               {"sip", "s.host"},
+                                                                               {"sport", "8443"},
+                                                                               {"dip", "d.host"},
+                                                                               {"dport", "9280"},
+                                                                               {"uname", "李雷"},
+                                                                               {"upass", "p&w d"},
+                                                                               {"dp", "http"}}) {
+        params.sSetProp(k, v);
+    }
+    const StartAddress login = getStartUrl(params, true);
+    EXPECT_EQ(login.url,
+              "https://s.host:8443/kavrin/#/?act=login&IP=d.host&port=9280&uname=李雷&upass=p&w "
+              "d&currprotocol=http");
+    EXPECT_EQ(login.currprotocol, "https");
+    EXPECT_EQ(getStartUrl(params, false).url, "https://h:1/kavrin/#/");  // isDebug other than 2
+}
+
+TEST_F(StoredRecord, SettingsDialogReadsValidatesAndWrites) {
+    EXPECT_EQ(loadServerSettings().host, "");
+    EXPECT_FALSE(loadServerSettings().https);
+    store(R"({"IP":" h ","port":"80a","currprotocol":"HTTPS"})");
+    const ServerSettings loaded = loadServerSettings();
+    EXPECT_EQ(loaded.host, " h ");
+    EXPECT_EQ(loaded.port, "80a");
+    EXPECT_FALSE(loaded.https);  // only exactly "https"
+
+    EXPECT_EQ(validateServerSettings({"", "", false}), "IM服务器地址不能为空！");
+    EXPECT_EQ(validateServerSettings({" \t", "1", false}), "IM服务器地址不能为空！");
+    EXPECT_EQ(validateServerSettings({"h", " ", false}), "IM服务器端口不能为空！");
+    EXPECT_EQ(validateServerSettings({" h ", "1", true}), std::nullopt);
+
+    const ServerSettings settings{" h ", "8443", true};
+    EXPECT_EQ(storeServerSettings(settings), std::nullopt);
+    const Json reply = parseJsonOrNull(THXApi::getItem(request()));
+    EXPECT_EQ(reply["content"],
+              "{\"IP\":\" h \",\"port\":\"8443\",\"currprotocol\":\"https\"}\r\n");
+    EXPECT_EQ(serverSettingsUrl(settings), "https:// h :8443/kavrin/#/");
+    EXPECT_TRUE(loadServerSettings().https);
+}
+
+}  // namespace
+}  // namespace kavrin

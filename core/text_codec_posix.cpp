@@ -76,16 +76,20 @@ bool isUtf8Name(const std::string& name) {
 }  // namespace
 
 std::string systemCodePage() {
-    // The environment's locale, whatever the process-wide locale currently is.
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) {
-        loc = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    }
-    std::string name = loc ? nl_langinfo_l(CODESET, loc) : "ANSI_X3.4-1968";
-    if (loc) {
-        freelocale(loc);
-    }
-    return name.empty() ? std::string("ANSI_X3.4-1968") : name;
+    // The environment's locale, whatever the process-wide locale currently is; it does not
+    // change while the program runs.
+    static const std::string codePage = [] {
+        locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+        if (loc == static_cast<locale_t>(0)) {
+            loc = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+        }
+        std::string name = loc ? nl_langinfo_l(CODESET, loc) : "ANSI_X3.4-1968";
+        if (loc) {
+            freelocale(loc);
+        }
+        return name.empty() ? std::string("ANSI_X3.4-1968") : name;
+    }();
+    return codePage;
 }
 
 AnsiCodec::AnsiCodec(std::string codePage)

@@ -89,6 +89,11 @@ CaptionPicture* CaptionBar::picture(Picture picture) const {
     return m_pictures[static_cast<int>(picture)];
 }
 
+void CaptionBar::startMaximised() {
+    m_state.startMaximised();
+    apply();
+}
+
 void CaptionBar::layout() {
     for (CaptionPicture* widget : m_pictures) {
         widget->move(pictureLeft(widget->picture(), m_window->width()), kPictureTop);

@@ -24,6 +24,8 @@ public:
     CaptionPicture* picture(Picture picture) const;
     const CaptionButtons& state() const { return m_state; }
 
+    // For a window that starts maximised.
+    void startMaximised();
     // Places the pictures for the window's current width.
     void layout();
     // A press on the window's own surface: resize from a band, move from the title strip.

@@ -54,6 +54,11 @@ CaptionButtons::CaptionButtons() {
     show(Picture::img_extra);
 }
 
+void CaptionButtons::startMaximised() {
+    hide(Picture::img_max);
+    show(Picture::img_restore);
+}
+
 void CaptionButtons::enter(Picture normal) {
     switch (normal) {
         case Picture::img_close:

@@ -46,6 +46,9 @@ public:
 
     bool visible(Picture picture) const { return m_visible[index(picture)]; }
 
+    // For a window that starts maximised: the restore picture instead of the maximise one.
+    void startMaximised();
+
     // The mouse enters a normal picture.
     void enter(Picture normal);
     // The mouse leaves a hover picture; `maximised` and `normalState` describe the window.

@@ -10,6 +10,7 @@
 #include "engine_setup.h"
 #include "ent_clas.h"
 #include "hx_main_form.h"
+#include "hx_view_win_form.h"
 #include "hxapi.h"
 #include "start_address.h"
 
@@ -38,6 +39,7 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
                 mainForm->afterGetFileUrl(entry);
             }
         };
+    browserWindowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
     mainForm->showMaximized();
     return app.exec();

@@ -152,6 +152,13 @@ void TcefBaseForm::setURL(const QString& url) {
     }
 }
 
+void TcefBaseForm::loadURL(const QString& url) {
+    FURL = url;
+    if (m_page && m_registered) {
+        m_page->load(QUrl(FURL));
+    }
+}
+
 void TcefBaseForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_page && !FClosing && !FCanClose) {

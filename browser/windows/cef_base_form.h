@@ -48,6 +48,8 @@ public:
 
     QString URL() const { return FURL; }
     void setURL(const QString& url);
+    // Sets URL and loads it even when it is the address already shown.
+    void loadURL(const QString& url);
     bool Closing() const { return FClosing; }
     bool CanClose() const { return FCanClose; }
     bool IsShowMenu() const { return FIsShowMenu; }

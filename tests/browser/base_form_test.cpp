@@ -58,9 +58,14 @@ protected:
         for (const auto& form : FormsMgr().forms()) {
             delete form.data();
         }
+        // Deleting one window can take other top-level widgets with it (its popups).
+        std::vector<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<TcefBaseForm*>(w)) {
-                delete w;
+            windows.emplace_back(w);
+        }
+        for (const QPointer<QWidget>& w : windows) {
+            if (w && qobject_cast<TcefBaseForm*>(w.data())) {
+                delete w.data();
             }
         }
         FormsMgr().setMainForm(nullptr);
@@ -151,10 +156,13 @@ TEST_F(BaseFormTest, ContextMenuEntriesFollowTheFlag) {
         ASSERT_TRUE(proxy);
         QWindow* window = form->windowHandle();
         const QPoint at = proxy->mapTo(form, QPoint(20, 20));
-        QTest::mousePress(window, Qt::RightButton, {}, at);
-        QTest::mouseRelease(window, Qt::RightButton, {}, at, 20);
-        ASSERT_TRUE(
-            waitFor([&] { return form->browserView()->lastContextMenuRequest() != nullptr; }));
+        // The page takes input a moment after it has loaded: click until it answers.
+        ASSERT_TRUE(waitFor([&] {
+            QTest::mousePress(window, Qt::RightButton, {}, at);
+            QTest::mouseRelease(window, Qt::RightButton, {}, at, 20);
+            return waitFor([&] { return form->browserView()->lastContextMenuRequest() != nullptr; },
+                           500);
+        }));
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
         }

@@ -31,8 +31,9 @@ protected:
         dashboard.page("/kavrin/", "<html><head>" + kCollectorScript +
                                        "</head><body><iframe name='inner' src='/frame'></iframe>"
                                        "</body></html>");
-        dashboard.page("/frame", "<html><head><script>window.early=typeof hxapi;</script></head>"
-                                 "<body>frame</body></html>");
+        dashboard.page("/frame",
+                       "<html><head><script>window.early=typeof hxapi;</script></head>"
+                       "<body>frame</body></html>");
         dashboard.page("/viewer", "<html><head>" + kCollectorScript +
                                       "</head><body><iframe name='inner' src='/frame'></iframe>"
                                       "</body></html>");
@@ -43,9 +44,14 @@ protected:
         setDashboardOrigin(Origin::fromUrl(dashboard.url("/")));
     }
     void TearDown() override {
+        // Deleting one window can take other top-level widgets with it (its popups).
+        std::vector<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<TcefBaseForm*>(w)) {
-                delete w;
+            windows.emplace_back(w);
+        }
+        for (const QPointer<QWidget>& w : windows) {
+            if (w && qobject_cast<TcefBaseForm*>(w.data())) {
+                delete w.data();
             }
         }
         FormsMgr().setMainForm(nullptr);
@@ -76,7 +82,9 @@ protected:
         return result;
     }
 
-    static int replyCount(TcefBaseForm* form) { return eval(form, "window.replies.length").toInt(); }
+    static int replyCount(TcefBaseForm* form) {
+        return eval(form, "window.replies.length").toInt();
+    }
 
     // Waits for the n-th reply (0-based) and returns it as JSON text (strings quoted).
     static QJsonValue reply(TcefBaseForm* form, int index, int timeoutMs = 20000) {

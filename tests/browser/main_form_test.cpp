@@ -61,7 +61,6 @@ protected:
         return form;
     }
 
-
 private:
     std::optional<std::string> m_saved;
 };

@@ -1,0 +1,250 @@
+// Throughput of the page API measured in the page, against the bare transport in the same run
+// and engine:
+//   forwarded: N hxapi.getItem calls back to back until all N callbacks arrived, against N
+//              forwarded echoes (prompt answered at once, echo delivered by
+//              "$hxapi.currCallBack(...)" posted to the window thread; no dispatcher thread and
+//              no operation);
+//   synchronous: N hxapi.getItemSync calls against N synchronous echoes.
+// Each measurement runs three times, bridge and echo in alternating order; medians are
+// reported. Goal: both ratios (bridge over bare echo) at least 0.8. To show where the time goes,
+// it also prints the CPU per call of the browser's and the renderer's threads, and the cost of
+// each browser-side step of a bridge call measured natively.
+//
+//   bridge_bench [N]        N calls per measurement, default 2000
+#include <unistd.h>
+
+#include <httplib.h>
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_page.h"
+#include "browser_window_commands.h"
+#include "dashboard_origin.h"
+#include "echo_channel.h"
+#include "engine_setup.h"
+#include "hxapi.h"
+#include "native_breakdown.h"
+#include "page_runner.h"
+
+namespace {
+
+using kavrin::bench::Measurement;
+
+constexpr int kRepeats = 3;
+constexpr double kGoal = 0.8;
+constexpr const char* kItemValue = "bridge benchmark value";
+
+// The benchmark page on 127.0.0.1 and a free port, served from a thread.
+class PageServer {
+public:
+    explicit PageServer(const std::string& html) {
+        m_server.Get("/kavrin/", [html](const httplib::Request&, httplib::Response& res) {
+            res.set_content(html, "text/html; charset=utf-8");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        if (m_port <= 0) {
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~PageServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string url() const { return origin() + "/kavrin/"; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// The item the page reads: a key of the benchmark's own, removed again however the run ends.
+class BenchItem {
+public:
+    BenchItem() : m_key("bridge-bench-" + std::to_string(::getpid())) {
+        const auto reply = kavrin::parseJsonOrNull(kavrin::THXApi::setItem(
+            kavrin::toJsonText(kavrin::Json{{"key", m_key}, {"val", kItemValue}})));
+        if (reply.value("errcode", 1) != 0) {
+            throw std::runtime_error("cannot store the benchmark item: " + reply.dump());
+        }
+    }
+    ~BenchItem() {
+        const auto reply = kavrin::parseJsonOrNull(
+            kavrin::THXApi::rmItem(kavrin::toJsonText(kavrin::Json{{"key", m_key}})));
+        if (reply.value("errcode", 1) != 0 || reply.value("content", true)) {
+            std::cerr << "warning: the benchmark item " << m_key << " was not removed\n";
+        }
+    }
+    BenchItem(const BenchItem&) = delete;
+    BenchItem& operator=(const BenchItem&) = delete;
+    const std::string& key() const { return m_key; }
+
+private:
+    std::string m_key;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int parseCount(int argc, char** argv) {
+    if (argc < 2) {
+        return 2000;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(argv[1], &end, 10);
+    if (argc > 2 || *end != '\0' || n < 1 || n > 1000000) {
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+void printRow(const char* label, double ms, int n) {
+    std::printf("  %-32s %9.1f ms  %9.0f calls/s\n", label, ms, n / (ms / 1000.0));
+}
+
+void printRatio(const char* label, double bridgeMs, double echoMs) {
+    const double ratio = echoMs / bridgeMs;
+    std::printf("  %-32s %9.2f   (goal >= %.2f: %s)\n", label, ratio, kGoal,
+                ratio >= kGoal ? "met" : "MISSED");
+}
+
+// CPU time per call of each thread group (run-queue waiting in brackets), for every group that
+// used at least 1 us per call in one of the measurements.
+void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, double calls) {
+    const std::vector<QString> kinds = {"getItem", "echo", "getItemSync", "echoSync"};
+    std::printf("\nCPU per call in us (run-queue wait), threads by group, all repeats:\n");
+    std::printf("  %-34s", "");
+    for (const QString& kind : kinds) {
+        std::printf(" %16s", qPrintable(kind));
+    }
+    std::printf("\n");
+    std::map<std::string, bool> groups;
+    for (const auto& [kind, sample] : cpu) {
+        for (const auto& [group, t] : sample) {
+            groups[group] = groups[group] || t.cpuNs / calls >= 1000 || t.waitNs / calls >= 1000;
+        }
+    }
+    std::map<QString, kavrin::bench::ThreadTimes> totals;
+    for (const auto& [group, shown] : groups) {
+        if (shown) {
+            std::printf("  %-34s", group.c_str());
+        }
+        for (const QString& kind : kinds) {
+            const auto& sample = cpu.at(kind);
+            const auto it = sample.find(group);
+            const kavrin::bench::ThreadTimes t =
+                it == sample.end() ? kavrin::bench::ThreadTimes{} : it->second;
+            totals[kind].cpuNs += t.cpuNs;
+            totals[kind].waitNs += t.waitNs;
+            if (shown) {
+                std::printf(" %7.1f (%6.1f)", t.cpuNs / calls / 1000, t.waitNs / calls / 1000);
+            }
+        }
+        if (shown) {
+            std::printf("\n");
+        }
+    }
+    std::printf("  %-34s", "all threads of both processes");
+    for (const QString& kind : kinds) {
+        std::printf(" %7.1f (%6.1f)", totals[kind].cpuNs / calls / 1000,
+                    totals[kind].waitNs / calls / 1000);
+    }
+    std::printf("\n");
+}
+
+int runBenchmark(int n) {
+    PageServer server(kavrin::bench::benchPageHtml());
+    kavrin::setDashboardOrigin(kavrin::Origin::fromUrl(server.url()));
+    BenchItem item;
+    const QString key = QString::fromStdString(item.key());
+    const QString expected = QString::fromLatin1(kItemValue) + QStringLiteral("\r\n");
+
+    kavrin::bench::PageRunner runner;
+    kavrin::bench::installEchoChannel([&runner](const QString& r) { runner.onReport(r); });
+    runner.load(QString::fromStdString(server.url()));
+
+    // Bridge and echo of one kind, in alternating order from one repeat to the next.
+    const std::vector<std::pair<QString, QString>> pairs = {{"getItem", "echo"},
+                                                            {"getItemSync", "echoSync"}};
+    // Warm-up: the dispatcher thread, the script compiler and the item file's cache.
+    for (const auto& [bridge, echo] : pairs) {
+        runner.measure(bridge, std::min(n, 200), key, expected);
+        runner.measure(echo, std::min(n, 200), key, expected);
+    }
+    std::map<QString, std::vector<double>> times;
+    std::map<QString, kavrin::bench::CpuSample> cpu;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        std::printf("repeat %d:", repeat + 1);
+        for (const auto& [bridge, echo] : pairs) {
+            const bool bridgeFirst = repeat % 2 == 0;
+            for (const QString& kind : {bridgeFirst ? bridge : echo, bridgeFirst ? echo : bridge}) {
+                const Measurement m = runner.measure(kind, n, key, expected);
+                times[kind].push_back(m.ms);
+                for (const auto& [group, t] : m.cpu) {
+                    cpu[kind][group].cpuNs += t.cpuNs;
+                    cpu[kind][group].waitNs += t.waitNs;
+                }
+                std::printf("  %s %.1f ms", qPrintable(kind), m.ms);
+                std::fflush(stdout);
+            }
+        }
+        std::printf("\n");
+    }
+
+    const double getItem = median(times["getItem"]);
+    const double echo = median(times["echo"]);
+    const double getItemSync = median(times["getItemSync"]);
+    const double echoSync = median(times["echoSync"]);
+    std::printf("\nN = %d calls per measurement, medians of %d (Qt %s)\n", n, kRepeats, qVersion());
+    printRow("forwarded hxapi.getItem", getItem, n);
+    printRow("bare forwarded echo", echo, n);
+    printRow("synchronous hxapi.getItemSync", getItemSync, n);
+    printRow("bare synchronous echo", echoSync, n);
+    printRatio("forwarded / bare forwarded", getItem, echo);
+    printRatio("synchronous / bare synchronous", getItemSync, echoSync);
+    printCpuTable(cpu, static_cast<double>(n) * kRepeats);
+    kavrin::bench::printNativeBreakdown(item.key(), server.origin());
+    kavrin::setDashboardOrigin(std::nullopt);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int n = parseCount(argc, argv);
+    if (n < 0) {
+        std::cerr << "usage: bridge_bench [N]   (N calls per measurement, 1..1000000, default "
+                     "2000)\n";
+        return 2;
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    kavrin::applyEngineSwitches({}, /*verboseLog=*/false);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    kavrin::installBridge();
+    try {
+        return runBenchmark(n);
+    } catch (const std::exception& e) {
+        std::cerr << "bridge_bench: " << e.what() << "\n";
+        return 1;
+    }
+}

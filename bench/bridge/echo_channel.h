@@ -1,0 +1,24 @@
+// The bare transport the bridge is measured against. A prompt carrying the echo marker is
+// answered here, with no origin check, no queue, no dispatcher thread and no operation:
+//   "<marker>synchronous": the prompt returns its text;
+//   "<marker>forwarded":   the prompt returns "" at once, and the text goes back to the page by
+//                          "$hxapi.currCallBack(...)" posted to the window thread, the bridge's
+//                          own delivery path.
+// The page's measurement reports arrive under the report marker. Every other prompt goes on to
+// the bridge's channel.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace kavrin::bench {
+
+QString echoMarker();
+QString reportMarker();
+
+using ReportHandler = std::function<void(const QString& reportJson)>;
+
+// Installs the channel around the bridge's (installBridge() must have run before).
+void installEchoChannel(ReportHandler onReport);
+
+}  // namespace kavrin::bench

@@ -1,0 +1,13 @@
+// Where a bridge call's time goes on the browser side, measured natively (no engine): the
+// per-call cost of each step the bridge adds to the bare transport, to tell what dominates
+// when a ratio falls short.
+#pragma once
+
+#include <string>
+
+namespace kavrin::bench {
+
+// Prints one line per step, in microseconds per call (median of three batches).
+void printNativeBreakdown(const std::string& key, const std::string& frameOrigin);
+
+}  // namespace kavrin::bench

@@ -1,0 +1,59 @@
+// Drives the benchmark page in a real browser window: loads it, starts one measurement and
+// runs the event loop (never sleeping, so the window thread serves the bridge at full speed)
+// until the page's report arrives.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "cpu_usage.h"
+
+class QEventLoop;
+
+namespace kavrin {
+class TcefBaseForm;
+}
+
+namespace kavrin::bench {
+
+struct Measurement {
+    QString kind;
+    int count = 0;
+    int received = 0;
+    int bad = 0;
+    double ms = 0;
+    // CPU and run-queue time of the browser ("browser: ...") and render ("renderer: ...")
+    // threads during the measurement.
+    CpuSample cpu;
+    double callsPerSecond() const { return ms > 0 ? count / (ms / 1000.0) : 0; }
+};
+
+class PageRunner {
+public:
+    PageRunner();
+    ~PageRunner();
+    PageRunner(const PageRunner&) = delete;
+    PageRunner& operator=(const PageRunner&) = delete;
+
+    // Opens the window on the address; throws std::runtime_error when it does not load.
+    void load(const QString& url, int timeoutMs = 30000);
+
+    // One measurement; throws std::runtime_error on a time-out, a missing callback or a
+    // wrong reply.
+    Measurement measure(const QString& kind, int count, const QString& key,
+                        const QString& expectedContent);
+
+    // Called with each report the page sends (see echo_channel.h).
+    void onReport(const QString& reportJson);
+
+private:
+    bool runUntilReport(int timeoutMs);
+
+    std::unique_ptr<TcefBaseForm> m_form;
+    std::optional<QJsonObject> m_report;
+    QEventLoop* m_loop = nullptr;
+};
+
+}  // namespace kavrin::bench

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Page-API throughput against the bare prompt transport, in one run of one engine (offscreen):
+# forwarded hxapi.getItem against the forwarded echo, hxapi.getItemSync against the synchronous
+# echo. Prints medians of three alternating repeats, the two ratios (goal: at least 0.8 each),
+# the CPU per call of each thread group and the browser-side steps measured natively.
+#   bench/bridge/run.sh [N] [build-dir]       N calls per measurement, default 2000
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+count=${1:-2000}
+build=${2:-$root/build/native}
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! cmake --build "$build" -j 2 --target bridge_bench >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+fi
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+# The engine's start-up chatter goes to the standard error stream: shown only when the run fails.
+if ! "$build/bin/bridge_bench" "$count" 2>"$log"; then
+    tail -n 20 "$log" >&2
+    exit 1
+fi

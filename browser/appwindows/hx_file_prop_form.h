@@ -1,0 +1,28 @@
+// ThxFilePropForm: the document properties dialog, one per program, created on first use and
+// kept (closing only hides it).
+#pragma once
+
+#include <QDialog>
+
+#include "json_text.h"
+
+class QTableWidget;
+
+namespace kavrin {
+
+class ThxFilePropForm : public QDialog {
+    Q_OBJECT
+public:
+    // The program's dialog, created on first use.
+    static ThxFilePropForm* instance();
+
+    // Fills the sixteen rows from an entry and shows the dialog (brought to the front).
+    void showByData(const Json& entry);
+
+    QTableWidget* lstProp = nullptr;
+
+private:
+    ThxFilePropForm();
+};
+
+}  // namespace kavrin

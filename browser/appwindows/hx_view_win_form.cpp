@@ -1,0 +1,202 @@
+#include "hx_view_win_form.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "caption_bar.h"
+#include "cef_forms_mgr.h"
+#include "hx_file_prop_form.h"
+#include "hx_main_form.h"
+#include "md5_hex.h"
+#include "system_info.h"
+
+namespace kavrin {
+
+namespace {
+constexpr int FHeaderMargin = 48;
+constexpr int kListLeft = 104;
+constexpr int kListRightGap = 166;
+
+ThxMainForm* mainForm() {
+    return qobject_cast<ThxMainForm*>(FormsMgr().mainForm());
+}
+}  // namespace
+
+void DocListBox::showPopup() {
+    emit droppedDown();
+    QComboBox::showPopup();
+}
+
+void DocListBox::hidePopup() {
+    QComboBox::hidePopup();
+    emit closedUp();
+}
+
+ThxViewWinForm::ThxViewWinForm(QWidget* parent)
+    : TcefBaseForm(parent),
+      FKeyID(QString::fromStdString(md5Hex(newGuidText()))),
+      m_list(FKeyID.toStdString()) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowTitle(QStringLiteral("正在初始化..."));
+    resize(1010, 680);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    setMouseTracking(true);
+    setBrowserMargins(QMargins(1, FHeaderMargin, 1, 1));
+    setIsShowTitle(true);
+
+    m_caption = new CaptionBar(this, Glyph::Info, FHeaderMargin);
+    m_caption->startMaximised();
+    connect(m_caption, &CaptionBar::actionRequested, this, [this](CaptionAction action) {
+        switch (action) {
+            case CaptionAction::Close:
+                close();
+                break;
+            case CaptionAction::Maximise:
+                showMaximized();
+                break;
+            case CaptionAction::Restore:
+                showNormal();
+                break;
+            case CaptionAction::Minimise:
+                showMinimized();
+                break;
+            case CaptionAction::Settings:
+                img_extra2Click();
+                break;
+            case CaptionAction::None:
+                break;
+        }
+    });
+    // The gear pair has no action and lets the mouse through to the header.
+    img_config = new CaptionPicture(Picture::img_extra, Glyph::Gear, false, this);
+    img_config->setObjectName(QStringLiteral("img_config"));
+    img_config2 = new CaptionPicture(Picture::img_extra2, Glyph::Gear, true, this);
+    img_config2->setObjectName(QStringLiteral("img_config2"));
+    img_config2->setToolTip(QStringLiteral("配置"));
+    for (CaptionPicture* p : {img_config, img_config2}) {
+        p->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+    img_config2->hide();
+
+    cbb_List = new DocListBox(this);
+    cbb_List->setObjectName(QStringLiteral("cbb_List"));
+    cbb_List->setEditable(false);
+    connect(cbb_List, &DocListBox::droppedDown, this, &ThxViewWinForm::cbb_ListDropDown);
+    connect(cbb_List, &DocListBox::closedUp, this, &ThxViewWinForm::cbb_ListCloseUp);
+    layoutHeader();
+
+    if (ThxMainForm* main = mainForm()) {
+        main->getBrowserForms().insert(FKeyID, this);
+    }
+}
+
+ThxViewWinForm::~ThxViewWinForm() {
+    if (ThxMainForm* main = mainForm()) {
+        main->getBrowserForms().remove(FKeyID);
+    }
+}
+
+ThxViewWinForm* ThxViewWinForm::setListData(const Json& data) {
+    const auto url = m_list.setListData(data);
+    cbb_List->clear();
+    if (!url) {
+        return this;
+    }
+    setURL(QString::fromStdString(*url));
+    for (const std::string& line : m_list.lines()) {
+        cbb_List->addItem(QString::fromStdString(line));
+    }
+    cbb_List->setCurrentIndex(m_list.selectedLine());
+    return this;
+}
+
+void ThxViewWinForm::showMax() {
+    showMaximized();
+}
+
+void ThxViewWinForm::cbb_ListDropDown() {
+    m_list.dropDown(cbb_List->currentIndex());
+}
+
+void ThxViewWinForm::cbb_ListCloseUp() {
+    const DocList::Switch next = m_list.closeUp(cbb_List->currentIndex());
+    switch (next.kind) {
+        case DocList::Switch::Nothing:
+            break;
+        case DocList::Switch::AskPage:
+            setURL(QString::fromStdString(next.entry.value("url", std::string())));
+            cbb_List->setEnabled(false);
+            if (ThxMainForm* main = mainForm()) {
+                main->getFileUrl(next.entry);
+            }
+            break;
+        case DocList::Switch::LoadNow:
+            cbb_List->setEnabled(true);
+            loadURL(QString::fromStdString(next.url));
+            break;
+    }
+}
+
+void ThxViewWinForm::AfterGetFileUrl(const Json& entry) {
+    const std::string url = m_list.afterGetFileUrl(entry);
+    cbb_List->setEnabled(true);
+    loadURL(QString::fromStdString(url));
+}
+
+void ThxViewWinForm::img_extra2Click() {
+    ThxFilePropForm::instance()->showByData(m_list.currentEntry());
+}
+
+void ThxViewWinForm::layoutHeader() {
+    m_caption->layout();
+    const int configLeft = pictureLeft(Picture::img_extra, width()) - kPictureWidth;
+    img_config->move(configLeft, kPictureTop);
+    img_config2->move(configLeft, kPictureTop);
+    cbb_List->setGeometry(kListLeft, 2, std::max(0, width() - kListRightGap - kListLeft), 20);
+    cbb_List->raise();
+}
+
+void ThxViewWinForm::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void ThxViewWinForm::mousePressEvent(QMouseEvent* event) {
+    if (!m_caption->handlePress(event->position().toPoint())) {
+        TcefBaseForm::mousePressEvent(event);
+    }
+}
+
+void ThxViewWinForm::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(m_caption->cursorAt(event->position().toPoint()));
+    TcefBaseForm::mouseMoveEvent(event);
+}
+
+void ThxViewWinForm::resizeEvent(QResizeEvent* event) {
+    TcefBaseForm::resizeEvent(event);
+    layoutHeader();
+}
+
+void ThxViewWinForm::changeEvent(QEvent* event) {
+    TcefBaseForm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+        if (const QScreen* s = screen()) {
+            setGeometry(maximisedGeometry(s->geometry(), s->availableGeometry()));
+        }
+    }
+}
+
+void openDocBrowser(const Json& request) {
+    if (const auto problem = checkDocRequest(request)) {
+        throw BridgeError(*problem);
+    }
+    auto* viewer = new ThxViewWinForm();
+    viewer->setListData(request)->showMax();
+}
+
+}  // namespace kavrin

@@ -4,22 +4,11 @@
 #include "hxapi.h"
 #include "json_text.h"
 #include "start_address.h"
+#include "text_trim.h"
 
 namespace kavrin {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
 
 std::string stringMember(const Json& object, const char* name) {
     const auto it = object.find(name);
@@ -46,10 +35,10 @@ ServerSettings loadServerSettings() {
 }
 
 std::optional<std::string> validateServerSettings(const ServerSettings& settings) {
-    if (trimmed(settings.host).empty()) {
+    if (trimControl(settings.host).empty()) {
         return std::string("IM服务器地址不能为空！");
     }
-    if (trimmed(settings.port).empty()) {
+    if (trimControl(settings.port).empty()) {
         return std::string("IM服务器端口不能为空！");
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "run_capture.h"
 #include "text_codec.h"
+#include "text_trim.h"
 
 namespace kavrin {
 
@@ -13,18 +14,6 @@ std::vector<std::string> osVersionCommand() {
 #else
     return {"uname", "-srv"};
 #endif
-}
-
-std::string trimBlanks(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -50,7 +39,7 @@ std::string getOSVersion() {
 std::string readFileVersion(const std::string& path);  // per platform
 
 std::string getFileVersion(const std::string& fileName) {
-    std::string path = trimBlanks(fileName);
+    std::string path = trimControl(fileName);
     if (path.empty()) {
         path = exePath();
     }

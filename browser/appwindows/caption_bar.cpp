@@ -1,5 +1,9 @@
 #include "caption_bar.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -72,7 +76,7 @@ CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
             connect(widget, &CaptionPicture::clicked, this, [this](Picture p) {
                 const CaptionAction action = m_state.click(p);
                 apply();
-                emit actionRequested(action);
+                carryOut(action);
             });
         } else {
             connect(widget, &CaptionPicture::entered, this, [this](Picture p) {
@@ -83,6 +87,66 @@ CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
     }
     layout();
     apply();
+    window->setMouseTracking(true);
+    window->installEventFilter(this);
+}
+
+QRect maximisedGeometry(const QRect& screen, const QRect& workArea) {
+    return QRect(screen.left(), workArea.top(), screen.width(), workArea.height());
+}
+
+void CaptionBar::carryOut(CaptionAction action) {
+    switch (action) {
+        case CaptionAction::Close:
+            m_window->close();
+            break;
+        case CaptionAction::Maximise:
+            m_window->showMaximized();
+            break;
+        case CaptionAction::Restore:
+            m_window->showNormal();
+            break;
+        case CaptionAction::Minimise:
+            m_window->showMinimized();
+            break;
+        case CaptionAction::Settings:
+            emit extraClicked();
+            break;
+        case CaptionAction::None:
+            break;
+    }
+}
+
+bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_window) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter painter(m_window);
+            painter.setPen(Qt::black);
+            painter.drawRect(0, 0, m_window->width() - 1, m_window->height() - 1);
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            return handlePress(static_cast<QMouseEvent*>(event)->position().toPoint());
+        case QEvent::MouseMove:
+            m_window->setCursor(cursorAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::Resize:
+            layout();
+            break;
+        case QEvent::WindowStateChange:
+            if (m_window->isMaximized()) {
+                if (const QScreen* s = m_window->screen()) {
+                    m_window->setGeometry(maximisedGeometry(s->geometry(), s->availableGeometry()));
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 CaptionPicture* CaptionBar::picture(Picture picture) const {

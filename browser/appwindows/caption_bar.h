@@ -11,8 +11,13 @@
 #include "caption_picture.h"
 
 class QWidget;
+class QRect;
 
 namespace kavrin {
+
+// The maximised place of a borderless window: the full width of the screen and the height of
+// its work area.
+QRect maximisedGeometry(const QRect& screen, const QRect& workArea);
 
 class CaptionBar : public QObject {
     Q_OBJECT
@@ -34,9 +39,17 @@ public:
     Qt::CursorShape cursorAt(QPoint windowPos) const;
 
 signals:
-    void actionRequested(CaptionAction action);
+    // Close, maximise, restore and minimise are carried out here; the window handles the fifth
+    // pair's click.
+    void extraClicked();
+
+protected:
+    // The window's own surface: the frame line, resizing and moving, the cursor over the
+    // bands, the pictures' places and the maximised size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void carryOut(CaptionAction action);
     void apply();
     void startResize(QPoint windowPos);
 

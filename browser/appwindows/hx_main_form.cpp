@@ -24,10 +24,6 @@ namespace {
 constexpr int kCaptionHeight = 24;
 }
 
-QRect maximisedGeometry(const QRect& screen, const QRect& workArea) {
-    return QRect(screen.left(), workArea.top(), screen.width(), workArea.height());
-}
-
 ThxMainForm::ThxMainForm(const TEntClas& params, QWidget* parent) : TcefBaseForm(parent) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QString::fromUtf8(kMainCaption));
@@ -36,12 +32,10 @@ ThxMainForm::ThxMainForm(const TEntClas& params, QWidget* parent) : TcefBaseForm
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    setMouseTracking(true);
     setErrorPanelEnabled(false);
     setBrowserMargins(QMargins(1, kCaptionHeight, 1, 1));
     m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
-    connect(m_caption, &CaptionBar::actionRequested, this,
-            [this](CaptionAction action) { onCaptionAction(static_cast<int>(action)); });
+    connect(m_caption, &CaptionBar::extraClicked, this, &ThxMainForm::openSettings);
 
     const StartAddress start = getStartUrl(params, gIsDebug);
     Fcurrprotocol = QString::fromStdString(start.currprotocol);
@@ -49,28 +43,6 @@ ThxMainForm::ThxMainForm(const TEntClas& params, QWidget* parent) : TcefBaseForm
 }
 
 ThxMainForm::~ThxMainForm() = default;
-
-void ThxMainForm::onCaptionAction(int action) {
-    switch (static_cast<CaptionAction>(action)) {
-        case CaptionAction::Close:
-            close();
-            break;
-        case CaptionAction::Maximise:
-            showMaximized();
-            break;
-        case CaptionAction::Restore:
-            showNormal();
-            break;
-        case CaptionAction::Minimise:
-            showMinimized();
-            break;
-        case CaptionAction::Settings:
-            openSettings();
-            break;
-        case CaptionAction::None:
-            break;
-    }
-}
 
 void ThxMainForm::openSettings() {
     ThxConfForm dialog(this);
@@ -105,37 +77,6 @@ void ThxMainForm::afterGetFileUrl(const Json& entry) {
 
 void ThxMainForm::ExitApp() {
     QCoreApplication::exit(0);
-}
-
-void ThxMainForm::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, width() - 1, height() - 1);
-}
-
-void ThxMainForm::mousePressEvent(QMouseEvent* event) {
-    if (!m_caption->handlePress(event->position().toPoint())) {
-        TcefBaseForm::mousePressEvent(event);
-    }
-}
-
-void ThxMainForm::mouseMoveEvent(QMouseEvent* event) {
-    setCursor(m_caption->cursorAt(event->position().toPoint()));
-    TcefBaseForm::mouseMoveEvent(event);
-}
-
-void ThxMainForm::resizeEvent(QResizeEvent* event) {
-    TcefBaseForm::resizeEvent(event);
-    m_caption->layout();
-}
-
-void ThxMainForm::changeEvent(QEvent* event) {
-    TcefBaseForm::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMaximized()) {
-        if (const QScreen* s = screen()) {
-            setGeometry(maximisedGeometry(s->geometry(), s->availableGeometry()));
-        }
-    }
 }
 
 void ThxMainForm::closeEvent(QCloseEvent* event) {

@@ -40,23 +40,12 @@ public:
     void openSettings();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void onCaptionAction(int action);
-
     QMap<QString, QPointer<TcefBaseForm>> FBrowserForms;
     QString Fcurrprotocol;
     CaptionBar* m_caption = nullptr;
 };
-
-// The maximised place of a borderless window: the full width of the screen and the height of
-// its work area.
-QRect maximisedGeometry(const QRect& screen, const QRect& workArea);
 
 }  // namespace kavrin

@@ -44,33 +44,12 @@ ThxViewWinForm::ThxViewWinForm(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    setMouseTracking(true);
     setBrowserMargins(QMargins(1, FHeaderMargin, 1, 1));
     setIsShowTitle(true);
 
     m_caption = new CaptionBar(this, Glyph::Info, FHeaderMargin);
     m_caption->startMaximised();
-    connect(m_caption, &CaptionBar::actionRequested, this, [this](CaptionAction action) {
-        switch (action) {
-            case CaptionAction::Close:
-                close();
-                break;
-            case CaptionAction::Maximise:
-                showMaximized();
-                break;
-            case CaptionAction::Restore:
-                showNormal();
-                break;
-            case CaptionAction::Minimise:
-                showMinimized();
-                break;
-            case CaptionAction::Settings:
-                img_extra2Click();
-                break;
-            case CaptionAction::None:
-                break;
-        }
-    });
+    connect(m_caption, &CaptionBar::extraClicked, this, &ThxViewWinForm::img_extra2Click);
     // The gear pair has no action and lets the mouse through to the header.
     img_config = new CaptionPicture(Picture::img_extra, Glyph::Gear, false, this);
     img_config->setObjectName(QStringLiteral("img_config"));
@@ -160,35 +139,9 @@ void ThxViewWinForm::layoutHeader() {
     cbb_List->raise();
 }
 
-void ThxViewWinForm::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, width() - 1, height() - 1);
-}
-
-void ThxViewWinForm::mousePressEvent(QMouseEvent* event) {
-    if (!m_caption->handlePress(event->position().toPoint())) {
-        TcefBaseForm::mousePressEvent(event);
-    }
-}
-
-void ThxViewWinForm::mouseMoveEvent(QMouseEvent* event) {
-    setCursor(m_caption->cursorAt(event->position().toPoint()));
-    TcefBaseForm::mouseMoveEvent(event);
-}
-
 void ThxViewWinForm::resizeEvent(QResizeEvent* event) {
     TcefBaseForm::resizeEvent(event);
     layoutHeader();
-}
-
-void ThxViewWinForm::changeEvent(QEvent* event) {
-    TcefBaseForm::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMaximized()) {
-        if (const QScreen* s = screen()) {
-            setGeometry(maximisedGeometry(s->geometry(), s->availableGeometry()));
-        }
-    }
 }
 
 void openDocBrowser(const Json& request) {

@@ -58,16 +58,7 @@ protected:
         for (const auto& form : FormsMgr().forms()) {
             delete form.data();
         }
-        // Deleting one window can take other top-level widgets with it (its popups).
-        std::vector<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            windows.emplace_back(w);
-        }
-        for (const QPointer<QWidget>& w : windows) {
-            if (w && qobject_cast<TcefBaseForm*>(w.data())) {
-                delete w.data();
-            }
-        }
+        test::deleteWindows<TcefBaseForm>();
         FormsMgr().setMainForm(nullptr);
         FormsMgr().resetAfterCloseAll();
     }

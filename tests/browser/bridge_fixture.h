@@ -44,16 +44,7 @@ protected:
         setDashboardOrigin(Origin::fromUrl(dashboard.url("/")));
     }
     void TearDown() override {
-        // Deleting one window can take other top-level widgets with it (its popups).
-        std::vector<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            windows.emplace_back(w);
-        }
-        for (const QPointer<QWidget>& w : windows) {
-            if (w && qobject_cast<TcefBaseForm*>(w.data())) {
-                delete w.data();
-            }
-        }
+        test::deleteWindows<TcefBaseForm>();
         FormsMgr().setMainForm(nullptr);
         FormsMgr().resetAfterCloseAll();
         setDashboardOrigin(std::nullopt);

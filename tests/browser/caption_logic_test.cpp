@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "caption_bar.h"
 #include "hx_main_form.h"
 
 namespace kavrin {

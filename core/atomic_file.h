@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& target, const s
 
 // Reads a whole file; the error is set when it cannot be opened or read.
 std::string readWholeFile(const std::filesystem::path& path, std::error_code& error);
+
+// Reads a whole regular file with one open. Nothing when no file is there (a folder counts as
+// no file); the error is set when it exists but cannot be read.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::error_code& error);
 
 // A path from UTF-8 text.
 std::filesystem::path pathFromUtf8(const std::string& utf8);

@@ -7,6 +7,25 @@ namespace kavrin {
 
 std::string temporaryName();
 
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::error_code& error) {
+    error.clear();
+    std::error_code statusError;
+    const auto status = std::filesystem::status(path, statusError);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        return std::nullopt;
+    }
+    std::string bytes = readWholeFile(path, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        error.clear();
+        return std::nullopt;
+    }
+    if (error) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 namespace {
 std::error_code lastError() {
     return {static_cast<int>(GetLastError()), std::system_category()};

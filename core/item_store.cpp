@@ -91,19 +91,15 @@ std::optional<std::string> ItemStore::read(const std::string& key) const {
     if (key.empty()) {
         return std::nullopt;
     }
-    const auto path = pathOf(key);
-    if (!isItemFile(path)) {
-        return std::nullopt;
-    }
     std::error_code error;
-    const std::string bytes = readWholeFile(path, error);
-    if (error == std::errc::no_such_file_or_directory) {
-        return std::nullopt;  // removed meanwhile
-    }
+    const auto bytes = readRegularFile(pathOf(key), error);
     if (error) {
         throw BridgeError(failure("读取键值", key, error));
     }
-    return decodeItemFile(bytes, m_codec);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decodeItemFile(*bytes, m_codec);
 }
 
 bool ItemStore::exists(const std::string& key) const {

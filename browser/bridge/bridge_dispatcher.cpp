@@ -50,24 +50,38 @@ void BridgeDispatcher::run() {
             reply = THXApi::dispatch(call.name, call.data);
         }
         if (reply) {
-            deliver(call.page, *reply);
+            deliver(call.page, std::move(*reply));
         }
         std::lock_guard lock(m_mutex);
         m_running = 0;
     }
 }
 
-void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, const std::string& reply) {
-    QString script = QString::fromStdString(replyScript(reply));
-    QMetaObject::invokeMethod(
-        qApp,
-        [page, script = std::move(script)] {
-            // The reply goes to whatever page the window's main frame shows by now.
-            if (page) {
-                page->runJavaScript(script);
-            }
-        },
-        Qt::QueuedConnection);
+void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string reply) {
+    bool first;
+    {
+        std::lock_guard lock(m_replyMutex);
+        first = m_replies.empty();
+        m_replies.push_back(Reply{page, std::move(reply)});
+    }
+    if (first) {
+        QMetaObject::invokeMethod(
+            qApp, [this] { deliverPending(); }, Qt::QueuedConnection);
+    }
+}
+
+void BridgeDispatcher::deliverPending() {
+    std::deque<Reply> replies;
+    {
+        std::lock_guard lock(m_replyMutex);
+        replies.swap(m_replies);
+    }
+    for (const Reply& reply : replies) {
+        // The reply goes to whatever page the window's main frame shows by now.
+        if (reply.page) {
+            reply.page->runJavaScript(QString::fromStdString(replyScript(reply.text)));
+        }
+    }
 }
 
 }  // namespace kavrin

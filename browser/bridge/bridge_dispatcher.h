@@ -33,9 +33,19 @@ private:
         std::string refusal;
     };
 
+    struct Reply {
+        QPointer<KavrinPage> page;
+        std::string text;
+    };
+
     BridgeDispatcher();
     void run();
-    static void deliver(const QPointer<KavrinPage>& page, const std::string& reply);
+    // Replies wait in order for the window thread, which takes all that are there at once.
+    void deliver(const QPointer<KavrinPage>& page, std::string reply);
+    void deliverPending();
+
+    std::mutex m_replyMutex;
+    std::deque<Reply> m_replies;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

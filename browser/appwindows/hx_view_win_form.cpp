@@ -74,6 +74,8 @@ ThxViewWinForm::ThxViewWinForm(QWidget* parent)
 }
 
 ThxViewWinForm::~ThxViewWinForm() {
+    // The list hides itself while the base window goes: this window is no longer there to hear.
+    cbb_List->disconnect(this);
     if (ThxMainForm* main = mainForm()) {
         main->getBrowserForms().remove(FKeyID);
     }

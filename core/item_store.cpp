@@ -7,41 +7,11 @@
 #include "item_text.h"
 #include "json_text.h"
 #include "system_info.h"
+#include "windows_names.h"
 
 namespace kavrin {
 
 namespace {
-
-std::string upperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-// Device names that Windows resolves anywhere, whatever the folder (with any extension, and
-// with the trailing dots and blanks Windows drops).
-bool isDeviceName(const std::string& key) {
-    static constexpr std::array<const char*, 32> kNames = {
-        "CON",         "PRN",        "AUX",         "NUL",         "CONIN$",      "CONOUT$",
-        "COM0",        "COM1",       "COM2",        "COM3",        "COM4",        "COM5",
-        "COM6",        "COM7",       "COM8",        "COM9",        "LPT0",        "LPT1",
-        "LPT2",        "LPT3",       "LPT4",        "LPT5",        "LPT6",        "LPT7",
-        "LPT8",        "LPT9",       "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3", "LPT\xC2\xB9",
-        "LPT\xC2\xB2", "LPT\xC2\xB3"};
-    std::string stem = upperAscii(key.substr(0, key.find('.')));
-    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) {
-        stem.pop_back();
-    }
-    return std::any_of(kNames.begin(), kNames.end(), [&](const char* n) { return stem == n; });
-}
-
-// Windows drops trailing dots and blanks from a name: a key made only of them names the folder.
-bool onlyDotsAndBlanks(const std::string& key) {
-    return !key.empty() && key.find_first_not_of(". ") == std::string::npos;
-}
 
 std::string failure(const std::string& what, const std::string& key, const std::error_code& e) {
     return what + "“" + key + "”失败：" + e.message();
@@ -58,7 +28,7 @@ ItemStore ItemStore::forProgram() {
 
 void ItemStore::checkKey(const std::string& key) {
     const bool hostile = key.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
-                         onlyDotsAndBlanks(key) || isDeviceName(key);
+                         isOnlyDotsAndBlanks(key) || isWindowsDeviceName(key);
     if (hostile) {
         throw BridgeError(
             "键值“" + key +

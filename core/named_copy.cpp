@@ -1,4 +1,5 @@
 #include "named_copy.h"
+#include "windows_names.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,25 +22,6 @@ std::string lowerAscii(std::string text) {
         }
     }
     return text;
-}
-
-// The name as Windows resolves it: trailing dots and blanks are dropped.
-std::string withoutTrailingDotsAndBlanks(std::string name) {
-    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
-        name.pop_back();
-    }
-    return name;
-}
-
-// Device names that Windows resolves in every folder, with any extension.
-bool isDeviceName(const std::string& name) {
-    static constexpr std::string_view kDevices[] = {
-        "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3",   "com4",
-        "com5", "com6", "com7", "com8", "com9", "lpt1", "lpt2",   "lpt3",
-        "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9", "conin$", "conout$"};
-    const std::string stem =
-        withoutTrailingDotsAndBlanks(lowerAscii(name.substr(0, name.find('.'))));
-    return std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices);
 }
 
 // Types that run code when the shell "opens" them.
@@ -68,7 +50,8 @@ void checkDocName(const std::string& docname) {
         throw BridgeError(kCopyFailed);
     }
     const bool hostile = docname.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
-                         withoutTrailingDotsAndBlanks(docname).empty() || isDeviceName(docname);
+                         withoutTrailingDotsAndBlanks(docname).empty() ||
+                         isWindowsDeviceName(docname);
     if (hostile) {
         throw BridgeError(
             "文档名称“" + docname +

@@ -29,6 +29,7 @@
 #include "cef_popup_base_form.h"
 #include "engine_setup.h"
 #include "kavrin_page.h"
+#include "popup_geometry.h"
 
 namespace kavrin {
 
@@ -79,6 +80,14 @@ QString frameScript(const QString& name, const QString& script) {
                "if(f.name===n)return f;var r=find(f);if(r)return r;}catch(e){}}return null;}"
                "var t=(n?find(window):null)||window;try{t.eval(s);}catch(e){}})(%1);")
         .arg(args);
+}
+
+// A window of its own for an address: its own profile, no opener.
+TcefBaseForm* openPlainWindow(const QString& url) {
+    auto* form = new TcefBaseForm();
+    form->setURL(url);
+    form->setIsShowTitle(true);
+    return form;
 }
 
 }  // namespace
@@ -190,6 +199,8 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
         }
     });
     connect(page, &QWebEnginePage::newWindowRequested, this, &TcefBaseForm::chrmMainBeforePopup);
+    connect(page, &KavrinPage::foreignAddressRefused, this,
+            [](const QUrl& url) { openPlainWindow(url.toString())->show(); });
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {
                 request.accept();
@@ -383,22 +394,28 @@ void TcefBaseForm::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
     switch (request.destination()) {
         case QWebEngineNewWindowRequest::InNewTab:
         case QWebEngineNewWindowRequest::InNewBackgroundTab:
-        case QWebEngineNewWindowRequest::InNewWindow: {
+        case QWebEngineNewWindowRequest::InNewWindow:
             // A window of its own, with its own profile and task-bar entry; the engine makes no
             // popup of its own.
-            auto* form = new TcefBaseForm();
-            form->setURL(target);
-            form->setIsShowTitle(true);
-            form->show();
+            openPlainWindow(target)->show();
             break;
-        }
         case QWebEngineNewWindowRequest::InNewDialog: {
+            if (isForeignToDashboard(request.requestedUrl())) {
+                // A page of another server gets no opener: through it, it could call the page
+                // API of the opening frame with that frame's origin.
+                auto* form = openPlainWindow(target);
+                placeWindowByFeatures(
+                    *form, PopupFeatures::fromRequestedGeometry(request.requestedGeometry()));
+                form->show();
+                break;
+            }
             auto* popup = new TcefPopupBaseForm(m_profile);
             popup->setURL(target);
             if (!popup->CreateClientHandler(request)) {
                 delete popup;
                 break;
             }
+            popup->page()->setOpenedByScript(true);
             popup->setIsShowTitle(true);
             popup->ApplyPopupFeatures();
             popup->show();

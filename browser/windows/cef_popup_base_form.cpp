@@ -34,16 +34,7 @@ bool TcefPopupBaseForm::CreateClientHandler(QWebEngineNewWindowRequest& request)
 }
 
 void TcefPopupBaseForm::ApplyPopupFeatures() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QRect target = applyPopupFeatures(FPopupFeatures, frame, margins, desktop);
-    move(target.topLeft());
-    resize(target.width() - margins.left() - margins.right(),
-           target.height() - margins.top() - margins.bottom());
+    placeWindowByFeatures(*this, FPopupFeatures);
 }
 
 }  // namespace kavrin

@@ -25,6 +25,23 @@ KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
     });
 }
 
+bool isForeignToDashboard(const QUrl& url) {
+    const auto dashboard = dashboardOrigin();
+    if (!dashboard || url.isEmpty() || url.toString() == QLatin1String("about:blank")) {
+        return false;
+    }
+    return Origin::fromUrl(url.toString(QUrl::FullyEncoded).toStdString()) != dashboard;
+}
+
+bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (m_openedByScript && isMainFrame && isForeignToDashboard(url)) {
+        QMetaObject::invokeMethod(
+            this, [this, url] { emit foreignAddressRefused(url); }, Qt::QueuedConnection);
+        return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
 void KavrinPage::setPromptHandler(PromptHandler handler) {
     promptHandler() = std::move(handler);
 }

@@ -19,9 +19,26 @@ public:
                            const QString& value, QString* result)>;
     static void setPromptHandler(PromptHandler handler);
 
+    // A page the dashboard opened by script has the dashboard as its opener: its main frame never
+    // leaves the dashboard's origin. Such an address is refused and reported through
+    // foreignAddressRefused, so that it can open in a window of its own.
+    void setOpenedByScript(bool opened) { m_openedByScript = opened; }
+    bool openedByScript() const { return m_openedByScript; }
+
+signals:
+    void foreignAddressRefused(const QUrl& url);
+
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                           const QString& defaultValue, QString* result) override;
+
+private:
+    bool m_openedByScript = false;
 };
+
+// True when the dashboard's origin is known and `url` is an address of another origin
+// (about:blank and the empty address are not).
+bool isForeignToDashboard(const QUrl& url);
 
 }  // namespace kavrin

@@ -1,5 +1,8 @@
 #include "popup_geometry.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 namespace kavrin {
@@ -40,6 +43,20 @@ QRect applyPopupFeatures(const PopupFeatures& features, const QRect& frame,
                          frameMargins.bottom());
     }
     return result;
+}
+
+void placeWindowByFeatures(QWidget& window, const PopupFeatures& features) {
+    window.winId();  // the frame is known once the native window exists
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect target = applyPopupFeatures(features, frame, margins, desktop);
+    window.move(target.topLeft());
+    window.resize(target.width() - margins.left() - margins.right(),
+                  target.height() - margins.top() - margins.bottom());
 }
 
 }  // namespace kavrin

@@ -5,6 +5,8 @@
 #include <QMargins>
 #include <QRect>
 
+class QWidget;
+
 namespace kavrin {
 
 struct PopupFeatures {
@@ -21,5 +23,8 @@ inline constexpr int kMinPopupClientSize = 100;
 // the frame around its client area, `desktop` the whole virtual desktop.
 QRect applyPopupFeatures(const PopupFeatures& features, const QRect& frame,
                          const QMargins& frameMargins, const QRect& desktop);
+
+// Places and sizes a window by the features, within the virtual desktop of its screens.
+void placeWindowByFeatures(QWidget& window, const PopupFeatures& features);
 
 }  // namespace kavrin

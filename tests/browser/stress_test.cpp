@@ -20,19 +20,16 @@ namespace {
 
 using test::waitFor;
 
-#ifdef KAVRIN_STRESS_FULL
 constexpr int kBurstCalls = 10000;
-constexpr int kCallsPerWindow = 10000;
 constexpr int kScriptWindows = 50;
 constexpr int kWriters = 4;
 constexpr int kWritesEach = 1000;
+// The benchmark build runs the longer counts.
+#ifdef KAVRIN_STRESS_FULL
+constexpr int kCallsPerWindow = 10000;
 constexpr int kDownloads = 2000;
 #else
-constexpr int kBurstCalls = 10000;
 constexpr int kCallsPerWindow = 2000;
-constexpr int kScriptWindows = 50;
-constexpr int kWriters = 4;
-constexpr int kWritesEach = 1000;
 constexpr int kDownloads = 300;
 #endif
 constexpr int kBurstWindows = 3;

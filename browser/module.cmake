@@ -7,10 +7,13 @@ add_library(kavrin_browser STATIC
   ${KAVRIN_BROWSER_SOURCES}
   startup/engine_setup.cpp
   startup/browser_application.cpp)
-target_include_directories(kavrin_browser PUBLIC
+target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/startup ${CMAKE_CURRENT_SOURCE_DIR}/windows
   ${CMAKE_CURRENT_SOURCE_DIR}/bridge ${CMAKE_CURRENT_SOURCE_DIR}/appwindows)
-target_link_libraries(kavrin_browser PUBLIC kavrin_core Qt6::Widgets Qt6::WebEngineWidgets)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(kavrin_browser PUBLIC kavrin_core Qt6::Widgets Qt6::WebEngineWidgets
+                      PRIVATE PkgConfig::XCB)
 set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC ON)
 
 # The module the program loads for the browser process and every engine subprocess.

@@ -14,6 +14,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 libwine-dev
   zip unzip curl xdg-utils procps chromium
   xdg-user-dirs libglib2.0-bin
+  libxcb1-dev xdotool x11-utils python3 qt6-translations-l10n
 )
 
 missing=()

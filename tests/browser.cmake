@@ -14,3 +14,13 @@ if(KAVRIN_SANITIZE)
 endif()
 set_tests_properties(browser_tests PROPERTIES TIMEOUT 1500 ENVIRONMENT "${BROWSER_TEST_ENV}")
 add_dependencies(browser_tests HXKavrin hxkavrin_browser)
+
+# The windows as a person uses them: the real program on a bare X server (Xvfb), driven by X
+# input events and read through window names, geometry and screenshots.
+if(NOT KAVRIN_SANITIZE)
+  add_test(NAME desktop_tests
+           COMMAND python3 -m unittest -v test_windows
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+  set_tests_properties(desktop_tests PROPERTIES TIMEOUT 900
+    ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;PYTHONDONTWRITEBYTECODE=1")
+endif()

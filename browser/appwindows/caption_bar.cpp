@@ -1,15 +1,22 @@
 #include "caption_bar.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include "frame_drag.h"
+#include "window_system.h"
 
 namespace kavrin {
 
 namespace {
+
+constexpr int kHoverWatchMs = 100;
 
 Qt::Edges edgesOf(HitZone zone) {
     switch (zone) {
@@ -68,11 +75,7 @@ CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
         m_pictures[i] = widget;
         connect(widget, &CaptionPicture::pressedInFrame, this, &CaptionBar::startResize);
         if (hover) {
-            connect(widget, &CaptionPicture::left, this, [this](Picture p) {
-                m_state.leave(p, m_window->isMaximized(),
-                              !m_window->isMaximized() && !m_window->isMinimized());
-                apply();
-            });
+            connect(widget, &CaptionPicture::left, this, &CaptionBar::leave);
             connect(widget, &CaptionPicture::clicked, this, [this](Picture p) {
                 const CaptionAction action = m_state.click(p);
                 apply();
@@ -85,10 +88,16 @@ CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
             });
         }
     }
+    m_hoverWatch.setInterval(kHoverWatchMs);
+    connect(&m_hoverWatch, &QTimer::timeout, this, &CaptionBar::checkPointerLeft);
     layout();
     apply();
     window->setMouseTracking(true);
     window->installEventFilter(this);
+    window->winId();
+    if (QWindow* handle = window->windowHandle()) {
+        handle->installEventFilter(this);
+    }
 }
 
 QRect maximisedGeometry(const QRect& screen, const QRect& workArea) {
@@ -118,6 +127,10 @@ void CaptionBar::carryOut(CaptionAction action) {
 }
 
 bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
+        watchIconified();
+        return false;
+    }
     if (watched != m_window) {
         return false;
     }
@@ -137,16 +150,54 @@ bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
             layout();
             break;
         case QEvent::WindowStateChange:
-            if (m_window->isMaximized()) {
-                if (const QScreen* s = m_window->screen()) {
-                    m_window->setGeometry(maximisedGeometry(s->geometry(), s->availableGeometry()));
-                }
-            }
+            followWindowState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
             break;
         default:
             break;
     }
     return false;
+}
+
+void CaptionBar::followWindowState(Qt::WindowStates oldState) {
+    const Qt::WindowStates state = m_window->windowState();
+    if (state & Qt::WindowMinimized) {
+        if (!(oldState & Qt::WindowMinimized) && !windowManagerPresent()) {
+            m_iconified = Iconified::Unmapping;
+            iconifyWithoutWindowManager(*m_window);
+        }
+    } else if (state & Qt::WindowMaximized) {
+        m_normalGeometry = m_window->normalGeometry();
+        if (const QScreen* s = m_window->screen()) {
+            placeKeepingState(maximisedGeometry(s->geometry(), s->availableGeometry()));
+        }
+    } else if ((oldState & Qt::WindowMaximized) && m_normalGeometry.isValid()) {
+        // Back from maximised to the place it had before, also where no window manager keeps it.
+        placeKeepingState(m_normalGeometry);
+    }
+    if (!(state & Qt::WindowMinimized)) {
+        m_state.followWindowState(state & Qt::WindowMaximized);
+        apply();
+    }
+}
+
+void CaptionBar::placeKeepingState(const QRect& geometry) {
+    // Through the native window: a widget placed directly forgets that it is maximised.
+    if (QWindow* handle = m_window->windowHandle()) {
+        handle->setGeometry(geometry);
+    }
+}
+
+void CaptionBar::watchIconified() {
+    // Without a window manager the window learns that it is shown again only by being mapped.
+    const bool exposed = m_window->windowHandle()->isExposed();
+    if (m_iconified == Iconified::Unmapping && !exposed) {
+        m_iconified = Iconified::Unmapped;
+    } else if (m_iconified == Iconified::Unmapped && exposed) {
+        m_iconified = Iconified::No;
+        if (m_window->isMinimized()) {
+            m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        }
+    }
 }
 
 CaptionPicture* CaptionBar::picture(Picture picture) const {
@@ -165,17 +216,43 @@ void CaptionBar::layout() {
     }
 }
 
+void CaptionBar::leave(Picture hover) {
+    m_state.leave(hover, m_window->isMaximized(),
+                  !m_window->isMaximized() && !m_window->isMinimized());
+    apply();
+}
+
 void CaptionBar::apply() {
+    bool hovering = false;
     for (CaptionPicture* widget : m_pictures) {
         widget->setVisible(m_state.visible(widget->picture()));
+        hovering = hovering || (widget->isHoverPicture() && m_state.visible(widget->picture()));
+    }
+    // A hover picture shown under the pointer is not always told when the pointer leaves it
+    // (the toolkit still counts the hidden normal picture as entered): watch the pointer too.
+    if (hovering && !m_hoverWatch.isActive()) {
+        m_hoverWatch.start();
+    } else if (!hovering) {
+        m_hoverWatch.stop();
+    }
+}
+
+void CaptionBar::checkPointerLeft() {
+    const QPoint pointer = QCursor::pos();
+    for (CaptionPicture* widget : m_pictures) {
+        if (widget->isHoverPicture() && m_state.visible(widget->picture()) &&
+            !widget->rect().contains(widget->mapFromGlobal(pointer))) {
+            leave(widget->picture());
+        }
     }
 }
 
 void CaptionBar::startResize(QPoint windowPos) {
     const Qt::Edges edges =
         edgesOf(hitTest(windowPos.x(), windowPos.y(), m_window->width(), m_window->height()));
-    if (edges && m_window->windowHandle()) {
-        m_window->windowHandle()->startSystemResize(edges);
+    if (edges && m_window->windowHandle() && !m_window->windowHandle()->startSystemResize(edges) &&
+        !m_window->isMaximized()) {
+        FrameDrag::start(m_window, edges, QCursor::pos());
     }
 }
 
@@ -186,7 +263,10 @@ bool CaptionBar::handlePress(QPoint windowPos) {
         return true;
     }
     if (windowPos.y() < m_captionHeight && m_window->windowHandle()) {
-        m_window->windowHandle()->startSystemMove();
+        // A maximised window stays where it is, as on a desktop with a window manager.
+        if (!m_window->windowHandle()->startSystemMove() && !m_window->isMaximized()) {
+            FrameDrag::start(m_window, {}, QCursor::pos());
+        }
         return true;
     }
     return false;

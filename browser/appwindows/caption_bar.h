@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
+#include <QTimer>
 #include <array>
 
 #include "caption_logic.h"
@@ -50,12 +52,20 @@ protected:
 
 private:
     void carryOut(CaptionAction action);
+    void leave(Picture hover);
+    void checkPointerLeft();
+    void followWindowState(Qt::WindowStates oldState);
+    void watchIconified();
+    void placeKeepingState(const QRect& geometry);
     void apply();
     void startResize(QPoint windowPos);
 
     QWidget* m_window;
     int m_captionHeight;
     CaptionButtons m_state;
+    QTimer m_hoverWatch;
+    QRect m_normalGeometry;
+    enum class Iconified { No, Unmapping, Unmapped } m_iconified = Iconified::No;
     std::array<CaptionPicture*, static_cast<int>(Picture::Count)> m_pictures{};
 };
 

@@ -59,6 +59,17 @@ void CaptionButtons::startMaximised() {
     show(Picture::img_restore);
 }
 
+void CaptionButtons::followWindowState(bool maximised) {
+    for (int i = 1; i < static_cast<int>(Picture::Count); i += 2) {
+        m_visible[i] = false;
+    }
+    show(Picture::img_close);
+    show(Picture::img_min);
+    show(Picture::img_extra);
+    m_visible[index(Picture::img_max)] = !maximised;
+    m_visible[index(Picture::img_restore)] = maximised;
+}
+
 void CaptionButtons::enter(Picture normal) {
     switch (normal) {
         case Picture::img_close:

@@ -48,6 +48,10 @@ public:
 
     // For a window that starts maximised: the restore picture instead of the maximise one.
     void startMaximised();
+    // The window's state changed (maximised, restored, minimised, shown again): the normal
+    // pictures of that state, with the maximise or the restore picture as the state asks, and
+    // no hover picture left from before.
+    void followWindowState(bool maximised);
 
     // The mouse enters a normal picture.
     void enter(Picture normal);

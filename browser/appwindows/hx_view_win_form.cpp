@@ -31,7 +31,9 @@ void DocListBox::showPopup() {
 
 void DocListBox::hidePopup() {
     QComboBox::hidePopup();
-    emit closedUp();
+    // The list closes before it takes the chosen line (by mouse and by Enter alike): tell it
+    // once the choice has been applied.
+    QMetaObject::invokeMethod(this, &DocListBox::closedUp, Qt::QueuedConnection);
 }
 
 ThxViewWinForm::ThxViewWinForm(QWidget* parent)

@@ -14,7 +14,8 @@ namespace kavrin {
 class CaptionBar;
 class CaptionPicture;
 
-// The drop-down list of documents: tells when it drops down and when it closes up.
+// The drop-down list of documents: tells when it drops down and when it has closed up with the
+// chosen line selected.
 class DocListBox : public QComboBox {
     Q_OBJECT
 public:

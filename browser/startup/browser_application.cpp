@@ -6,6 +6,7 @@
 #include "browser_window_commands.h"
 #include "cef_base_form.h"
 #include "cef_forms_mgr.h"
+#include "common/qt/chinese_translations.h"
 #include "dashboard_origin.h"
 #include "engine_setup.h"
 #include "ent_clas.h"
@@ -28,7 +29,7 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+    installChineseTranslations(app);
     installBridge();
 
     auto* mainForm = new ThxMainForm(params);
@@ -41,7 +42,7 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
         };
     browserWindowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
-    mainForm->showMaximized();
+    mainForm->show();
     return app.exec();
 }
 

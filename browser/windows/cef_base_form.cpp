@@ -119,6 +119,7 @@ TcefBaseForm::TcefBaseForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     splDevTools->setObjectName(QStringLiteral("splDevTools"));
     splDevTools->setHandleWidth(5);
     splDevTools->setChildrenCollapsible(false);
+    splDevTools->installEventFilter(this);
     clientLayout->addWidget(splDevTools);
 
     pnl_Error = new QLabel(QString::fromUtf8(kLoadingText), pnl_cefView);
@@ -187,7 +188,6 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
     splDevTools->insertWidget(0, cefWinParent);
     page->setParent(cefWinParent);
     cefWinParent->setPage(page);
-    cefWinParent->installEventFilter(this);
     m_page = page;
 
     connect(page, &QWebEnginePage::loadingChanged, this, &TcefBaseForm::chrmMainLoadingChanged);
@@ -223,30 +223,25 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
                                       CURL.isEmpty() ? FURL : CURL);
                 }
             });
-    if (QWidget* proxy = cefWinParent->focusProxy()) {
-        watchKeysOf(proxy);
-    }
-}
-
-void TcefBaseForm::watchKeysOf(QWidget* widget) {
-    widget->removeEventFilter(this);
-    widget->installEventFilter(this);
 }
 
 bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cefWinParent && event->type() == QEvent::ChildAdded &&
-        cefWinParent->focusProxy()) {
-        watchKeysOf(cefWinParent->focusProxy());
-    }
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        cefWinParent && watched == cefWinParent->focusProxy()) {
+    // The page has the keys first: a key it does not take comes back from the engine to the
+    // view's parent. F12 from the page's view toggles the developer tools; from the tools
+    // themselves it does nothing.
+    if (watched == splDevTools &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F12) {
-            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
-                HandleKeyUp(key->modifiers().testFlag(Qt::ControlModifier));
-            }
-            return true;
+        if (key->key() != Qt::Key_F12) {
+            return false;
         }
+        const QWidget* focus = QApplication::focusWidget();
+        const bool fromTools = cefWinDevTools && focus &&
+                               (focus == cefWinDevTools || cefWinDevTools->isAncestorOf(focus));
+        if (!fromTools && event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+            HandleKeyUp(key->modifiers().testFlag(Qt::ControlModifier));
+        }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -419,6 +414,7 @@ void TcefBaseForm::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
             popup->setIsShowTitle(true);
             popup->ApplyPopupFeatures();
             popup->show();
+            popup->openRequest(request);
             break;
         }
     }
@@ -434,13 +430,23 @@ QMenu* TcefBaseForm::createContextMenu(const QPoint& viewPos) {
         menu = new QMenu(this);
     }
     if (m_page) {
-        for (auto action :
-             {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::ReloadAndBypassCache,
-              QWebEnginePage::Stop, QWebEnginePage::ViewSource}) {
-            menu->removeAction(m_page->action(action));
+        // Of the engine's own entries the window keeps reload and the editing entries; back,
+        // forward, stop, printing, the page source and what this engine adds besides (saving
+        // pages and links, opening links elsewhere, inspecting) are removed. With the window's
+        // own entries, reload comes among them.
+        QList<QAction*> kept;
+        for (auto action : {QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut,
+                            QWebEnginePage::Copy, QWebEnginePage::Paste,
+                            QWebEnginePage::PasteAndMatchStyle, QWebEnginePage::SelectAll}) {
+            kept.append(m_page->action(action));
         }
-        if (FIsShowMenu) {
-            menu->removeAction(m_page->action(QWebEnginePage::Reload));  // added again below
+        if (!FIsShowMenu) {
+            kept.append(m_page->action(QWebEnginePage::Reload));
+        }
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && !kept.contains(action)) {
+                menu->removeAction(action);
+            }
         }
     }
     // Separators left at the ends or doubled by the removals are tidied.

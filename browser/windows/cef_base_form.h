@@ -132,7 +132,6 @@ private:
     void TakeSnapshot();
     void closeBrowser();
     void destroyParent();
-    void watchKeysOf(QWidget* widget);
 
     QStackedLayout* m_panels = nullptr;
     QPointer<KavrinPage> m_page;

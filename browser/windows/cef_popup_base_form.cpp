@@ -24,13 +24,15 @@ bool TcefPopupBaseForm::CreateClientHandler(QWebEngineNewWindowRequest& request)
     if (!m_profile) {
         return false;
     }
-    auto* page = new KavrinPage(m_profile.get());
-    attachPage(page);
-    request.openIn(page);
+    attachPage(new KavrinPage(m_profile.get()));
     FClientInitialized = true;
     FPopupFeatures = PopupFeatures::fromRequestedGeometry(request.requestedGeometry());
-    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_AFTERCREATED));
     return true;
+}
+
+void TcefPopupBaseForm::openRequest(QWebEngineNewWindowRequest& request) {
+    request.openIn(page());
+    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_AFTERCREATED));
 }
 
 void TcefPopupBaseForm::ApplyPopupFeatures() {

@@ -17,10 +17,13 @@ public:
     explicit TcefPopupBaseForm(std::shared_ptr<QWebEngineProfile> openerProfile,
                                QWidget* parent = nullptr);
 
-    // Takes the popup request: the engine's popup page becomes this window's browser.
+    // Prepares the window for the popup request: its browser view and page, and the features.
     bool CreateClientHandler(QWebEngineNewWindowRequest& request);
     // Places and sizes the window from the requested features.
     void ApplyPopupFeatures();
+    // Hands the engine's popup to the prepared page. The window is placed and shown first, so
+    // that the page has its size from its first script on.
+    void openRequest(QWebEngineNewWindowRequest& request);
 
     bool ClientInitialized() const { return FClientInitialized; }
     const PopupFeatures& popupFeatures() const { return FPopupFeatures; }

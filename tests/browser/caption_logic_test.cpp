@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "caption_bar.h"
+#include "frame_drag.h"
 #include "hx_main_form.h"
 
 namespace kavrin {
@@ -88,6 +89,43 @@ TEST(CaptionLogic, PairsSwapByTheRules) {
     b.enter(Picture::img_extra);
     EXPECT_EQ(visibleSet(b), "close min2 extra2");
     EXPECT_EQ(b.click(Picture::img_extra2), CaptionAction::Settings);
+}
+
+TEST(CaptionLogic, PicturesFollowTheWindowState) {
+    CaptionButtons b;
+    b.enter(Picture::img_max);  // a hover picture left from before the change
+    b.followWindowState(/*maximised=*/true);
+    EXPECT_EQ(visibleSet(b), "close restore min extra");
+    b.enter(Picture::img_min);
+    b.followWindowState(false);
+    EXPECT_EQ(visibleSet(b), "close max min extra");
+    // Hovering maximise and leaving it while maximised leaves the restore picture in place
+    // once the state is followed again.
+    b.followWindowState(true);
+    b.enter(Picture::img_restore);
+    b.leave(Picture::img_restore2, true, false);
+    EXPECT_EQ(visibleSet(b), "close restore min extra");
+}
+
+TEST(CaptionLogic, DraggingAFrameKeepsTheOtherEdgesAndTheMinimum) {
+    const QRect start(100, 50, 1100, 750);
+    const QSize minimum(1000, 700);
+    struct Case {
+        Qt::Edges edges;
+        QPoint delta;
+        QRect expected;
+    } cases[] = {
+        {{}, {40, 30}, QRect(140, 80, 1100, 750)},
+        {Qt::RightEdge, {60, 99}, QRect(100, 50, 1160, 750)},
+        {Qt::BottomEdge | Qt::RightEdge, {-400, -300}, QRect(100, 50, 1000, 700)},
+        {Qt::LeftEdge, {-20, 0}, QRect(80, 50, 1120, 750)},
+        {Qt::LeftEdge | Qt::TopEdge, {500, 500}, QRect(200, 100, 1000, 700)},
+        {Qt::TopEdge, {0, -10}, QRect(100, 40, 1100, 760)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(draggedGeometry(start, c.edges, c.delta, minimum), c.expected)
+            << c.delta.x() << "," << c.delta.y();
+    }
 }
 
 TEST(CaptionLogic, MaximisedToScreenWidthAndWorkAreaHeight) {

@@ -1,0 +1,376 @@
+"""Each window of HXKavrin as a person uses it, on a bare X server, through real input."""
+
+import time
+import unittest
+
+from desktop import (SCREEN_H, SCREEN_W, Kavrin, PageServer, XServer, count_pixels, is_dark,
+                     page, wait_until)
+
+MAIN = "澄衡产线视窗系统"
+CELL_W, STRIP_H = 34, 24
+
+
+class DesktopCase(unittest.TestCase):
+    """One X server, one page server and one running program per scenario."""
+
+    dashboard = page("看板")
+    extra_pages = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer()
+        cls.server = PageServer()
+        cls.server.pages["/kavrin/"] = cls.dashboard
+        cls.server.pages.update(cls.extra_pages)
+        cls.prepare()
+        cls.kavrin = Kavrin(cls.x, cls.server.port)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kavrin.close()
+        cls.server.close()
+        cls.x.close()
+
+    @classmethod
+    def prepare(cls):
+        """Sets the page server up before the program starts."""
+
+    def geometry(self, wid):
+        info = self.x.info(wid)
+        return (info["x"], info["y"], info["w"], info["h"])
+
+    def wait_geometry(self, wid, expected):
+        wait_until(lambda: self.geometry(wid) == expected, 10, 0.05,
+                   f"geometry {expected}, have {self.geometry(wid)}")
+
+    def cell(self, wid, from_right):
+        """The caption cell `from_right` cells from the window's right edge, as pixels."""
+        x, y, w, _ = self.geometry(wid)
+        return self.x.grab(x + w - from_right * CELL_W, y + 1, CELL_W, STRIP_H - 2)
+
+    def cell_centre(self, wid, from_right, header=STRIP_H):
+        x, y, w, _ = self.geometry(wid)
+        return x + w - from_right * CELL_W + CELL_W // 2, y + min(header, STRIP_H) // 2 + 4
+
+    def assertGlyph(self, pixels, what):
+        self.assertGreater(count_pixels(pixels, is_dark), 8, f"no picture in the {what} cell")
+
+    def rest_mouse(self, wid):
+        x, y, w, h = self.geometry(wid)
+        self.x.move_mouse(x + w // 2, y + h // 2)
+        time.sleep(0.4)
+
+
+class MainWindowTest(DesktopCase):
+    dashboard = page("看板", script="report('loaded')")
+
+    def test_open_maximise_restore_minimise_move_resize_and_settings(self):
+        x = self.x
+        self.server.wait_report(lambda r: r["kind"] == "loaded")
+        main = x.window(MAIN)
+        left, top = (SCREEN_W - 1100) // 2, (SCREEN_H - 750) // 2
+        self.wait_geometry(main, (left, top, 1100, 750))
+
+        self.rest_mouse(main)
+        max_picture, min_picture = self.cell(main, 2), self.cell(main, 3)
+        self.assertGlyph(max_picture, "maximise")
+        self.assertGlyph(min_picture, "minimise")
+
+        # Maximise by the picture: the whole screen width and work-area height, and the restore
+        # picture where the maximise picture was, also after the mouse has left it.
+        x.click(*self.cell_centre(main, 2))
+        self.wait_geometry(main, (0, 0, SCREEN_W, SCREEN_H))
+        self.rest_mouse(main)
+        restore_picture = self.cell(main, 2)
+        self.assertGlyph(restore_picture, "restore")
+        self.assertNotEqual(restore_picture, max_picture)
+
+        # Hovering the restore picture and leaving it keeps a picture in the cell.
+        x.move_mouse(*self.cell_centre(main, 2))
+        time.sleep(0.3)
+        self.rest_mouse(main)
+        self.assertEqual(self.cell(main, 2), restore_picture)
+
+        # Restore: back to the place and the picture of the start.
+        x.click(*self.cell_centre(main, 2))
+        self.wait_geometry(main, (left, top, 1100, 750))
+        self.rest_mouse(main)
+        self.assertEqual(self.cell(main, 2), max_picture)
+
+        # Minimise: off the screen; mapped again (as a task bar does) it comes back as it was.
+        x.click(*self.cell_centre(main, 3))
+        wait_until(lambda: not x.info(main)["mapped"], 10, 0.05, "the window minimised")
+        x.map_window(main)
+        wait_until(lambda: x.info(main)["mapped"], 10, 0.05, "the window shown again")
+        self.wait_geometry(main, (left, top, 1100, 750))
+        self.rest_mouse(main)
+        self.assertEqual(self.cell(main, 2), max_picture)
+        self.assertEqual(self.cell(main, 3), min_picture)
+
+        # Minimised while maximised, it comes back maximised with the restore picture.
+        x.click(*self.cell_centre(main, 2))
+        self.wait_geometry(main, (0, 0, SCREEN_W, SCREEN_H))
+        x.click(*self.cell_centre(main, 3))
+        wait_until(lambda: not x.info(main)["mapped"], 10, 0.05, "the window minimised")
+        x.map_window(main)
+        wait_until(lambda: x.info(main)["mapped"], 10, 0.05, "the window shown again")
+        self.wait_geometry(main, (0, 0, SCREEN_W, SCREEN_H))
+        self.rest_mouse(main)
+        self.assertEqual(self.cell(main, 2), restore_picture)
+        x.click(*self.cell_centre(main, 2))
+        self.wait_geometry(main, (left, top, 1100, 750))
+
+        # Moved by the title strip (below the top resize band, away from the pictures).
+        x.drag(left + 400, top + 17, 40, 30)
+        self.wait_geometry(main, (left + 40, top + 30, 1100, 750))
+        left, top = left + 40, top + 30
+
+        # Resized from the right frame line and from the bottom-right corner, never below
+        # 1000 x 700; the pictures keep their distance to the right edge.
+        x.drag(left + 1099, top + 400, 60, 0)
+        self.wait_geometry(main, (left, top, 1160, 750))
+        x.drag(left + 1159, top + 749, -400, -300)
+        self.wait_geometry(main, (left, top, 1000, 700))
+        self.rest_mouse(main)
+        self.assertEqual(self.cell(main, 2), max_picture)
+        self.assertGlyph(self.cell(main, 1), "close")
+
+        # The gear opens the settings dialog; a new port reloads the page from there.
+        other = PageServer()
+        self.addCleanup(other.close)
+        other.pages["/kavrin/"] = page("另一个看板", script="report('loaded')")
+        x.click(*self.cell_centre(main, 4))
+        dialog = x.window("登录配置")
+        dx, dy, dw, dh = self.geometry(dialog)
+        self.assertEqual((dw, dh), (570, 273))
+        x.click(dx + 182 + 100, dy + 165 + 14)
+        x.key("ctrl+a", "BackSpace")
+        x.type_text(str(other.port))
+        x.click(dx + 265 + 68, dy + 217 + 16)
+        other.wait_report(lambda r: r["kind"] == "loaded")
+        wait_until(lambda: not x.windows_named("登录配置"), 10, 0.1, "the dialog closed")
+        self.assertEqual(x.name_of(main), MAIN)
+
+
+POPUP_OPENER = """
+window.open('/popup-a', 'a', 'left=100,top=50,width=300,height=200');
+window.open('/popup-b', 'b', 'left=700,top=400,width=60,height=40');
+"""
+POPUP_PAGE = """
+report('first-script', {name: window.name, w: innerWidth, h: innerHeight});
+addEventListener('load', function () {
+  report('load', {name: window.name, w: innerWidth, h: innerHeight});
+});
+"""
+
+
+class PopupTest(DesktopCase):
+    dashboard = page("看板", script=POPUP_OPENER)
+    extra_pages = {"/popup-a": page("弹窗甲", script=POPUP_PAGE),
+                   "/popup-b": page("弹窗乙", script=POPUP_PAGE)}
+
+    def test_placed_and_sized_from_the_features_from_the_first_script_on(self):
+        cases = [  # window name, page name, place and size (the minimum is 100)
+            ("弹窗甲", "a", (100, 50, 300, 200)),
+            ("弹窗乙", "b", (700, 400, 100, 100)),
+        ]
+        for title, name, (px, py, pw, ph) in cases:
+            with self.subTest(title):
+                wid = self.x.window(title)
+                self.wait_geometry(wid, (px, py, pw, ph))
+                for kind in ("first-script", "load"):
+                    seen = self.server.wait_report(
+                        lambda r: r["kind"] == kind and r.get("name") == name)
+                    self.assertEqual((seen["w"], seen["h"]), (pw, ph), kind)
+
+
+VIEWER_DASHBOARD = """
+function list(prefix, index) {
+  var files = [0, 1, 2].map(function (i) {
+    return {docname: prefix + i + '.pdf', url: '/raw-' + prefix + i, code: 'HX-' + prefix + i};
+  });
+  files[index].url = location.origin + '/' + prefix + index;
+  return JSON.stringify({index: index, filelist: files});
+}
+window.$hxMsgTool = {
+  getFileUrl: function (entry) {
+    var prefix = entry.docname.charAt(0);
+    fetch('/resolve?i=' + entry.index + '&form=' + entry._form).then(function () {
+      entry.url = location.origin + '/' + prefix + entry.index;
+      hxapi.afterGetFileUrl(JSON.stringify(entry));
+    });
+  }
+};
+addEventListener('load', function () {
+  hxapi.showDocBrowser(list('a', 2));
+  setTimeout(function () { hxapi.showDocBrowser(list('b', 0)); }, 1500);
+});
+"""
+
+
+def doc_pages():
+    return {f"/{p}{i}": page(f"{p}{i}") for p in "ab" for i in range(3)}
+
+
+class ViewerTest(DesktopCase):
+    dashboard = page("看板", script=VIEWER_DASHBOARD)
+    extra_pages = {**doc_pages(), "/resolve": page("ok")}
+
+    def list_box(self, viewer):
+        x, y, _, _ = self.geometry(viewer)
+        return x + 104 + 60, y + 12
+
+    def drop_down(self, viewer):
+        self.x.click(*self.list_box(viewer))
+        return wait_until(lambda: self.x.popup_lists(), 10, 0.05, "the list dropped down")
+
+    def choose_by_mouse(self, viewer, line, lines=3):
+        (_, popup), = self.drop_down(viewer)
+        row = popup["h"] / lines
+        self.x.click(popup["x"] + popup["w"] // 2, popup["y"] + int(row * line + row / 2))
+
+    def choose_by_keys(self, viewer, *keys):
+        self.drop_down(viewer)
+        self.x.key(*keys)
+
+    def test_switch_lock_properties_and_late_answers(self):
+        x, server = self.x, self.server
+        viewer_a = x.window("a2")
+        viewer_b = x.window("b0")
+        self.assertEqual(self.geometry(viewer_b), (0, 0, SCREEN_W, SCREEN_H))
+
+        # By mouse: the page is asked, the list is locked until it answers, the pictures work.
+        gate = server.gate("/resolve")
+        self.choose_by_mouse(viewer_b, 1)
+        asked = server.wait_request("/resolve?i=1&form=")
+        self.assertEqual(len(asked.split("form=")[1]), 32)
+        wait_until(lambda: not x.popup_lists(), 5, 0.05, "the list closed")
+        x.click(*self.list_box(viewer_b))
+        time.sleep(1.0)
+        self.assertEqual(x.popup_lists(), [], "a locked list dropped down")
+        x.click(*self.cell_centre(viewer_b, 4))
+        props = x.window("文档属性")
+        first_rows = x.grab(*self.geometry(props))
+        self.assertEqual(x.name_of(viewer_b), "b0")
+        gate.set()
+        wait_until(lambda: x.name_of(viewer_b) == "b1", 15, 0.1, "the answer loaded")
+
+        # By keys: down one line and Enter.
+        server.gates.pop("/resolve")
+        server.clear()
+        self.choose_by_keys(viewer_b, "Down", "Return")
+        server.wait_request("/resolve?i=2&")
+        wait_until(lambda: x.name_of(viewer_b) == "b2", 15, 0.1, "the answer loaded")
+
+        # Escape and the same line change nothing.
+        server.clear()
+        self.choose_by_keys(viewer_b, "Up", "Escape")
+        self.choose_by_mouse(viewer_b, 2)
+        time.sleep(1.0)
+        self.assertFalse([r for r in server.requests if r.startswith("/resolve")])
+
+        # Closed while it waits: the late answer is dropped.
+        gate = server.gate("/resolve")
+        self.choose_by_keys(viewer_b, "Up", "Return")
+        server.wait_request("/resolve?i=1&")
+        x.click(*self.cell_centre(viewer_b, 1))
+        wait_until(lambda: x.info(viewer_b) is None or not x.info(viewer_b)["mapped"], 15, 0.1,
+                   "the viewer closed")
+        gate.set()
+        time.sleep(1.5)
+        self.assertNotIn("b1", x.named_windows().values())
+        self.assertEqual(x.name_of(viewer_a), "a2")
+        self.assertIsNone(self.kavrin.proc.poll())
+
+        # The other viewer refills the one properties dialog.
+        x.click(*self.cell_centre(viewer_a, 4))
+        time.sleep(0.5)
+        self.assertEqual(len(x.windows_named("文档属性")), 1)
+        self.assertNotEqual(x.grab(*self.geometry(props)), first_rows)
+
+
+CAPTION_DASHBOARD = """
+addEventListener('load', function () {
+  window.open('/popup', 'p', 'left=10,top=10,width=200,height=150');
+  window.open('/plain');
+  hxapi.showDocBrowser(JSON.stringify({index: 0, filelist: [{docname: 'x', url: location.origin + '/slow'}]}));
+  setTimeout(function () { hxapi.apiVersion(''); }, 500);
+});
+"""
+
+
+class CaptionTest(DesktopCase):
+    dashboard = page("看板标题", script=CAPTION_DASHBOARD)
+    extra_pages = {"/popup": page("弹窗标题"), "/plain": page("新窗口标题"),
+                   "/slow": page("文档标题")}
+
+    @classmethod
+    def prepare(cls):
+        cls.slow = cls.server.gate("/slow")
+
+    def test_every_window_shows_exactly_its_caption(self):
+        x = self.x
+        cases = [  # how it opened, caption
+            ("main window", MAIN),
+            ("script popup", "弹窗标题"),
+            ("new window", "新窗口标题"),
+            ("apiVersion box", "提示"),
+        ]
+        for what, caption in cases + [("viewer before its page has a title", "正在初始化...")]:
+            with self.subTest(what):
+                x.window(caption)
+        self.assertEqual(len(x.windows_named("提示")), 1)
+        x.key("Return")
+        wait_until(lambda: len(x.windows_named("提示")) == 1, 10, 0.1, "the second box")
+        x.key("Return")
+        wait_until(lambda: not x.windows_named("提示"), 10, 0.1, "the boxes gone")
+        self.slow.set()
+        x.window("文档标题")
+        for wid, name in x.named_windows().items():
+            self.assertNotIn(" — ", name)
+            self.assertNotIn("车间看图", name)
+
+
+F12_PAGE = """
+var take = true;
+addEventListener('keydown', function (e) {
+  if (e.key !== 'F12') return;
+  report('F12', {taken: take, w: innerWidth});
+  if (take) { e.preventDefault(); take = false; }
+});
+addEventListener('resize', function () { report('resize', {w: innerWidth, h: innerHeight}); });
+addEventListener('load', function () { report('loaded', {w: innerWidth}); });
+"""
+
+
+class KeyTest(DesktopCase):
+    dashboard = page("看板", "<p>键</p>", F12_PAGE)
+
+    def test_f12_reaches_the_page_first(self):
+        x, server = self.x, self.server
+        full = server.wait_report(lambda r: r["kind"] == "loaded")["w"]
+        main = x.window(MAIN)
+        self.rest_mouse(main)
+        x.click(*[v + 200 for v in self.geometry(main)[:2]])
+
+        # The page takes the first F12: the developer tools stay shut.
+        x.key("F12")
+        server.wait_report(lambda r: r["kind"] == "F12" and r["taken"])
+        time.sleep(1.5)
+        self.assertFalse([r for r in server.reports if r["kind"] == "resize"])
+
+        # The page lets the next one through: the tools open on the right, a quarter wide.
+        x.key("F12")
+        server.wait_report(lambda r: r["kind"] == "F12" and not r["taken"])
+        narrow = server.wait_report(lambda r: r["kind"] == "resize" and r["w"] < full - 200)
+        self.assertAlmostEqual(narrow["w"], full - full // 4, delta=12)
+
+        # And F12 again, with the focus back in the page, shuts them.
+        server.clear()
+        x.click(*[v + 200 for v in self.geometry(main)[:2]])
+        x.key("F12")
+        server.wait_report(lambda r: r["kind"] == "resize" and r["w"] == full)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -129,6 +129,9 @@ void CaptionBar::carryOut(CaptionAction action) {
 bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
         watchIconified();
+        if (m_window->windowHandle()->isExposed()) {
+            placeMaximised();
+        }
         return false;
     }
     if (watched != m_window) {
@@ -150,6 +153,9 @@ bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
             layout();
             break;
         case QEvent::WindowStateChange:
+            if (m_placing) {
+                break;
+            }
             followWindowState(static_cast<QWindowStateChangeEvent*>(event)->oldState());
             break;
         default:
@@ -167,9 +173,7 @@ void CaptionBar::followWindowState(Qt::WindowStates oldState) {
         }
     } else if (state & Qt::WindowMaximized) {
         m_normalGeometry = m_window->normalGeometry();
-        if (const QScreen* s = m_window->screen()) {
-            placeKeepingState(maximisedGeometry(s->geometry(), s->availableGeometry()));
-        }
+        placeMaximised();
     } else if ((oldState & Qt::WindowMaximized) && m_normalGeometry.isValid()) {
         // Back from maximised to the place it had before, also where no window manager keeps it.
         placeKeepingState(m_normalGeometry);
@@ -180,11 +184,28 @@ void CaptionBar::followWindowState(Qt::WindowStates oldState) {
     }
 }
 
-void CaptionBar::placeKeepingState(const QRect& geometry) {
-    // Through the native window: a widget placed directly forgets that it is maximised.
-    if (QWindow* handle = m_window->windowHandle()) {
-        handle->setGeometry(geometry);
+void CaptionBar::placeMaximised() {
+    const QScreen* s = m_window->screen();
+    if (s && m_window->isMaximized() && !m_window->isMinimized()) {
+        placeKeepingState(maximisedGeometry(s->geometry(), s->availableGeometry()));
     }
+}
+
+void CaptionBar::placeKeepingState(const QRect& geometry) {
+    // A window placed by hand stops counting as maximised: the state is set again, quietly.
+    // A hidden window is placed once it is on the screen (showing it places it where the widget
+    // was).
+    QWindow* handle = m_window->windowHandle();
+    if (!handle || !handle->isExposed()) {
+        return;
+    }
+    const Qt::WindowStates state = m_window->windowState();
+    m_placing = true;
+    m_window->setGeometry(geometry);
+    if (m_window->windowState() != state) {
+        m_window->setWindowState(state);
+    }
+    m_placing = false;
 }
 
 void CaptionBar::watchIconified() {

@@ -57,6 +57,7 @@ private:
     void followWindowState(Qt::WindowStates oldState);
     void watchIconified();
     void placeKeepingState(const QRect& geometry);
+    void placeMaximised();
     void apply();
     void startResize(QPoint windowPos);
 
@@ -65,6 +66,7 @@ private:
     CaptionButtons m_state;
     QTimer m_hoverWatch;
     QRect m_normalGeometry;
+    bool m_placing = false;
     enum class Iconified { No, Unmapping, Unmapped } m_iconified = Iconified::No;
     std::array<CaptionPicture*, static_cast<int>(Picture::Count)> m_pictures{};
 };

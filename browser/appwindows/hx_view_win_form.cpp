@@ -111,7 +111,8 @@ void ThxViewWinForm::cbb_ListCloseUp() {
         case DocList::Switch::Nothing:
             break;
         case DocList::Switch::AskPage:
-            setURL(QString::fromStdString(next.entry.value("url", std::string())));
+            // The page resolves the entry first: nothing is loaded until it answers.
+            keepURL(QString::fromStdString(next.entry.value("url", std::string())));
             cbb_List->setEnabled(false);
             if (ThxMainForm* main = mainForm()) {
                 main->getFileUrl(next.entry);

@@ -23,6 +23,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <future>
+#include <utility>
 
 #include "cef_form_events.h"
 #include "cef_forms_mgr.h"
@@ -238,7 +239,13 @@ bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
         const QWidget* focus = QApplication::focusWidget();
         const bool fromTools = cefWinDevTools && focus &&
                                (focus == cefWinDevTools || cefWinDevTools->isAncestorOf(focus));
-        if (!fromTools && event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+        if (fromTools || key->isAutoRepeat()) {
+            return true;
+        }
+        // A page that takes the key down takes the whole key press.
+        if (event->type() == QEvent::KeyPress) {
+            m_f12DownUnhandled = true;
+        } else if (std::exchange(m_f12DownUnhandled, false)) {
             HandleKeyUp(key->modifiers().testFlag(Qt::ControlModifier));
         }
         return true;

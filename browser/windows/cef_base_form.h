@@ -50,6 +50,8 @@ public:
     void setURL(const QString& url);
     // Sets URL and loads it even when it is the address already shown.
     void loadURL(const QString& url);
+    // Sets URL without loading it (the page keeps showing what it shows).
+    void keepURL(const QString& url) { FURL = url; }
     bool Closing() const { return FClosing; }
     bool CanClose() const { return FCanClose; }
     bool IsShowMenu() const { return FIsShowMenu; }
@@ -145,6 +147,7 @@ private:
     bool m_errorMark = false;
     bool m_errorPanelEnabled = true;
     bool m_registered = false;
+    bool m_f12DownUnhandled = false;
     QPoint m_lastMenuPoint;
 };
 

@@ -31,6 +31,9 @@ bool TcefPopupBaseForm::CreateClientHandler(QWebEngineNewWindowRequest& request)
 }
 
 void TcefPopupBaseForm::openRequest(QWebEngineNewWindowRequest& request) {
+    // The engine hands the popup over hidden and unsized; its page waits with its first load
+    // until the window shows it, so that it has its size from its first script on.
+    page()->holdFirstLoadUntilShown();
     request.openIn(page());
     QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_AFTERCREATED));
 }

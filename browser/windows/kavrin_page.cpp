@@ -1,5 +1,6 @@
 #include "kavrin_page.h"
 
+#include <QTimer>
 #include <QWebEngineCertificateError>
 
 #include "dashboard_origin.h"
@@ -7,6 +8,9 @@
 namespace kavrin {
 
 namespace {
+// A page that is never shown loads anyway after this long.
+constexpr int kHoldLimitMs = 1000;
+
 KavrinPage::PromptHandler& promptHandler() {
     static KavrinPage::PromptHandler handler;
     return handler;
@@ -33,7 +37,32 @@ bool isForeignToDashboard(const QUrl& url) {
     return Origin::fromUrl(url.toString(QUrl::FullyEncoded).toStdString()) != dashboard;
 }
 
+void KavrinPage::holdFirstLoadUntilShown() {
+    m_hold = Hold::Waiting;
+    connect(this, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        if (visible) {
+            // Once shown, the size reaches the page with the next turn of the event loop.
+            QTimer::singleShot(0, this, &KavrinPage::releaseHeldLoad);
+        }
+    });
+    QTimer::singleShot(kHoldLimitMs, this, &KavrinPage::releaseHeldLoad);
+}
+
+void KavrinPage::releaseHeldLoad() {
+    const bool held = m_hold == Hold::Held;
+    m_hold = Hold::No;
+    if (held) {
+        load(m_heldUrl);
+    }
+}
+
 bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (m_hold != Hold::No && isMainFrame && !isVisible()) {
+        m_hold = Hold::Held;
+        m_heldUrl = url;
+        return false;
+    }
+    m_hold = Hold::No;
     if (m_openedByScript && isMainFrame && isForeignToDashboard(url)) {
         QMetaObject::invokeMethod(
             this, [this, url] { emit foreignAddressRefused(url); }, Qt::QueuedConnection);

@@ -25,6 +25,10 @@ public:
     void setOpenedByScript(bool opened) { m_openedByScript = opened; }
     bool openedByScript() const { return m_openedByScript; }
 
+    // The page's first main-frame load waits until the page is shown (a popup that the engine
+    // made before its window existed would otherwise run its first scripts at no size).
+    void holdFirstLoadUntilShown();
+
 signals:
     void foreignAddressRefused(const QUrl& url);
 
@@ -34,7 +38,11 @@ protected:
                           const QString& defaultValue, QString* result) override;
 
 private:
+    void releaseHeldLoad();
+
     bool m_openedByScript = false;
+    enum class Hold { No, Waiting, Held } m_hold = Hold::No;
+    QUrl m_heldUrl;
 };
 
 // True when the dashboard's origin is known and `url` is an address of another origin

@@ -211,7 +211,10 @@ class PageServer:
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Cache-Control", "no-store")
                 self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.wfile.write(body)
+                except OSError:
+                    pass  # the page went away while its answer was held back
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))

@@ -154,7 +154,7 @@ class MainWindowTest(DesktopCase):
 
 POPUP_OPENER = """
 window.open('/popup-a', 'a', 'left=100,top=50,width=300,height=200');
-window.open('/popup-b', 'b', 'left=700,top=400,width=60,height=40');
+window.open('/popup-b', 'b', 'left=500,top=300,width=60,height=40');
 """
 POPUP_PAGE = """
 report('first-script', {name: window.name, w: innerWidth, h: innerHeight});
@@ -172,7 +172,7 @@ class PopupTest(DesktopCase):
     def test_placed_and_sized_from_the_features_from_the_first_script_on(self):
         cases = [  # window name, page name, place and size (the minimum is 100)
             ("弹窗甲", "a", (100, 50, 300, 200)),
-            ("弹窗乙", "b", (700, 400, 100, 100)),
+            ("弹窗乙", "b", (500, 300, 100, 100)),
         ]
         for title, name, (px, py, pw, ph) in cases:
             with self.subTest(title):
@@ -237,7 +237,7 @@ class ViewerTest(DesktopCase):
         x, server = self.x, self.server
         viewer_a = x.window("a2")
         viewer_b = x.window("b0")
-        self.assertEqual(self.geometry(viewer_b), (0, 0, SCREEN_W, SCREEN_H))
+        self.wait_geometry(viewer_b, (0, 0, SCREEN_W, SCREEN_H))
 
         # By mouse: the page is asked, the list is locked until it answers, the pictures work.
         gate = server.gate("/resolve")
@@ -362,8 +362,8 @@ class KeyTest(DesktopCase):
         # The page lets the next one through: the tools open on the right, a quarter wide.
         x.key("F12")
         server.wait_report(lambda r: r["kind"] == "F12" and not r["taken"])
-        narrow = server.wait_report(lambda r: r["kind"] == "resize" and r["w"] < full - 200)
-        self.assertAlmostEqual(narrow["w"], full - full // 4, delta=12)
+        quarter = full // 4
+        server.wait_report(lambda r: r["kind"] == "resize" and abs(r["w"] - (full - quarter)) < 12)
 
         # And F12 again, with the focus back in the page, shuts them.
         server.clear()

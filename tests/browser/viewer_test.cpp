@@ -95,8 +95,9 @@ protected:
     }
     static void choose(ThxViewWinForm* viewer, int line) {
         viewer->list()->showPopup();
+        viewer->list()->hidePopup();  // as the toolkit does: closed first, then the line set
         viewer->list()->setCurrentIndex(line);
-        viewer->list()->hidePopup();
+        QCoreApplication::sendPostedEvents(viewer->list(), QEvent::MetaCall);
     }
     ThxMainForm* main = nullptr;
     std::set<ThxViewWinForm*> known;

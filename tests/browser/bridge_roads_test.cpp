@@ -103,12 +103,15 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
     struct Case {
         const char* event;
         const char* target;
-        int calls;  // forwarded calls on one key; the last value must be the one stored
+        int calls;    // forwarded calls on one key; the last value must be the one stored
+        bool leaves;  // the page navigates away; otherwise its window is hidden
     };
-    const Case cases[] = {{"beforeunload", "window", 1},
-                          {"pagehide", "window", 1},
-                          {"unload", "window", 3000},
-                          {"visibilitychange", "document", 1}};
+    // The engine dispatches no visibilitychange when a page of this kind navigates within its
+    // site; hiding the window is what makes the page hidden here.
+    const Case cases[] = {{"beforeunload", "window", 1, true},
+                          {"pagehide", "window", 1, true},
+                          {"unload", "window", 3000, true},
+                          {"visibilitychange", "document", 1, false}};
     auto* form = open(dashboard.url("/kavrin/"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -120,14 +123,22 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
                        .arg(c.calls)
                        .arg(setItemCall("setItem", forwarded, "'v'+i"),
                             setItemCall("setItemSync", synchronous, "'s'")));
-        eval(form, "location.href='/plain';1");
+        if (c.leaves) {
+            eval(form, "location.href='/plain';1");
+        } else {
+            form->hide();
+        }
         ASSERT_TRUE(waitFor([&] {
             return item(forwarded) == "v" + std::to_string(c.calls - 1) + "\r\n" &&
                    item(synchronous) == "s\r\n";
         })) << item(forwarded).value_or("(none)");
-        ASSERT_TRUE(waitFor([&] { return form->page()->url().path() == "/plain"; }));
-        eval(form, "location.href='/kavrin/';1");
-        ASSERT_TRUE(waitFor([&] { return eval(form, "!!window.replies").toBool(); }));
+        if (c.leaves) {
+            ASSERT_TRUE(waitFor([&] { return form->page()->url().path() == "/plain"; }));
+            eval(form, "location.href='/kavrin/';1");
+            ASSERT_TRUE(waitFor([&] { return eval(form, "!!window.replies").toBool(); }));
+        } else {
+            form->show();
+        }
     }
 }
 

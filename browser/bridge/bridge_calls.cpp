@@ -1,5 +1,7 @@
 #include "bridge_calls.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMetaObject>
 #include <mutex>
 
@@ -41,6 +43,26 @@ void reportName(const QPointer<KavrinPage>& page, const QString& name) {
         Qt::AutoConnection);
 }
 
+// The forwarded calls of a batch, in order; other names in it are left without an answer.
+void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const QString& text) {
+    const QJsonArray calls = QJsonDocument::fromJson(text.toUtf8()).array();
+    const bool allowed = originAllowed(origin);
+    std::vector<BridgeDispatcher::Call> queued;
+    queued.reserve(static_cast<std::size_t>(calls.size()));
+    for (const QJsonValue& entry : calls) {
+        const QJsonArray call = entry.toArray();
+        std::string name = call.at(0).toString().toStdString();
+        if (!THXApi::isForwardedName(name)) {
+            continue;
+        }
+        std::string data = call.at(1).toString().toStdString();
+        std::string refusal = allowed ? std::string() : refusedReply(data, origin.toStdString());
+        queued.push_back(
+            BridgeDispatcher::Call{page, std::move(name), std::move(data), std::move(refusal)});
+    }
+    BridgeDispatcher::instance().post(std::move(queued));
+}
+
 }  // namespace
 
 QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& origin,
@@ -52,6 +74,10 @@ QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& ori
         if (page) {
             reportName(page, data);
         }
+        return QString();
+    }
+    if (name == QLatin1String(kBatch)) {
+        forwardBatch(page, origin, data);
         return QString();
     }
     const std::string call = name.toStdString();

@@ -15,6 +15,7 @@ class KavrinPage;
 // The bridge's own messages beside the page API's functions.
 inline constexpr const char* kNameReport = ".name";     // the main frame's window name
 inline constexpr const char* kDialogProbe = ".dialog";  // answered wherever dialogs may open
+inline constexpr const char* kBatch = ".batch";         // forwarded calls: [[name, data], ...]
 
 class BridgeCalls {
 public:

@@ -4,7 +4,8 @@
 //
 // A call travels by the first road the engine allows where it is made:
 //   1. the window's prompt channel carrying the bridge's marker: every frame that may open
-//      dialogs, synchronous and forwarded calls alike;
+//      dialogs, synchronous and forwarded calls alike (the main frame's forwarded calls in
+//      batches);
 //   2. a synchronous request to the bridge scheme: frames without dialogs (sandboxed ones);
 //   3. a keepalive request to the bridge's beacon address, which the browser reads and blocks:
 //      a page that is leaving (no dialogs, no synchronous requests). Calls are sent in batches;
@@ -22,6 +23,11 @@
   var BEACON = 'https://hxapi.invalid/' + TOKEN + '?';
   // Longest request address the fallback roads send (the engine refuses addresses over 2 MB).
   var LIMIT = 2000000;
+  // Forwarded calls of the main frame go over together, up to so many or so much text.
+  var BATCH_CALLS = 256;
+  var BATCH_TEXT = 1 << 20;
+  // The main frame's sending of its waiting calls, for the window's other frames.
+  var FLUSH = '\u0001hxapi\u0001' + TOKEN;
 
   // Built-ins taken before any page script can replace them; nothing below calls a method that
   // a page could have replaced.
@@ -39,10 +45,6 @@
   var later = queueMicrotask;
   function ignore() {}
 
-  var FORWARDED = ['apiVersion', 'sayHelloword', 'exitApp', 'setItem', 'getItem', 'rmItem',
-    'existItem', 'getDeviceStr', 'getDeviceId', 'getHXDeviceId', 'getHXDeviceInfo', 'execScript',
-    'MD5', 'fileCache', 'fileIsCached', 'localFileIsExists', 'fileSaveAs', 'openFile',
-    'showDocBrowser', 'afterGetFileUrl'];
   var NO_DATA = { exitApp: 1, getDeviceStr: 1, getDeviceId: 1, getHXDeviceId: 1 };
   var NO_RESULT = { apiVersion: 1, sayHelloword: 1 };
   var ORDER = ['test', 'apiVersion', 'sayHelloword', 'exitApp', 'setItem', 'getItem', 'rmItem',
@@ -50,8 +52,8 @@
     'MD5', 'MD5Sync', 'fileCache', 'fileIsCached', 'localFileIsExists', 'fileSaveAs', 'openFile',
     'showDocBrowser', 'afterGetFileUrl', 'localFileIsExistsSync', 'setItemSync', 'getItemSync',
     'rmItemSync', 'existItemSync'];
-  var SYNCHRONOUS = ['MD5Sync', 'localFileIsExistsSync', 'setItemSync', 'getItemSync',
-    'rmItemSync', 'existItemSync'];
+  var SYNC = { MD5Sync: 1, localFileIsExistsSync: 1, setItemSync: 1, getItemSync: 1,
+    rmItemSync: 1, existItemSync: 1 };
 
   function textOf(data) {
     return (data === undefined || data === null) ? '' : toText(data);
@@ -126,7 +128,7 @@
     }
 
     var reportName = ignore;
-    function call(name, text) {
+    function send(name, text) {
       reportName();
       var reply = byPrompt(name, text);
       if (reply === null) {
@@ -139,6 +141,62 @@
       return reply;
     }
 
+    // Forwarded calls of the main frame wait for the end of the current script and go over
+    // together. Every other call of the window first sends those, so that the browser gets the
+    // window's calls in the order they were made.
+    var queue = [];
+    var queued = 0;
+    function sendQueue() {
+      if (!queue.length) {
+        return;
+      }
+      var calls = queue;
+      queue = [];
+      queued = 0;
+      reportName();
+      if (byPrompt('.batch', stringify(calls)) === null) {
+        for (var n = 0; n < calls.length; n++) {
+          send(calls[n][0], calls[n][1]);
+        }
+      }
+    }
+    function sendEarlierCalls() {
+      if (isTop) {
+        sendQueue();
+        return;
+      }
+      try {
+        var topSend = win.top[FLUSH];
+        if (typeof topSend === 'function') {
+          topSend();
+        }
+      } catch (e) {
+        // A top frame of another kind has no queue.
+      }
+    }
+    if (isTop) {
+      defineProperty(win, FLUSH, { value: function () { sendQueue(); } });
+    }
+    function forward(name, text) {
+      if (!isTop) {
+        sendEarlierCalls();
+        send(name, text);
+        return '';
+      }
+      queue[queue.length] = [name, text];
+      queued += text.length;
+      if (queue.length === 1) {
+        later(sendQueue);
+      } else if (queue.length >= BATCH_CALLS || queued >= BATCH_TEXT) {
+        sendQueue();
+      }
+      return '';
+    }
+    function call(name, text) {
+      sendEarlierCalls();
+      return send(name, text);
+    }
+
     var api = {};
     for (var i = 0; i < ORDER.length; i++) {
       (function (name) {
@@ -146,11 +204,13 @@
         if (name === 'test') {
           fn = function () { return '222'; };
         } else if (NO_RESULT[name]) {
-          fn = function (data) { call(name, textOf(data)); };
+          fn = function (data) { forward(name, textOf(data)); };
         } else if (NO_DATA[name]) {
-          fn = function () { return call(name, ''); };
-        } else {
+          fn = function () { return forward(name, ''); };
+        } else if (SYNC[name]) {
           fn = function (data) { return call(name, textOf(data)); };
+        } else {
+          fn = function (data) { return forward(name, textOf(data)); };
         }
         api[name] = fn;
       })(ORDER[i]);
@@ -171,7 +231,7 @@
         var name = apply(nameProperty.get, win, []);
         if (name !== reported) {
           reported = name;
-          call('.name', name);
+          send('.name', name);
         }
       };
       try {
@@ -195,6 +255,7 @@
 
     // The page's own dialogs: the same texts and results, without blocking other windows.
     function dialog(kind, message, value) {
+      sendEarlierCalls();
       reportName();
       if (byPrompt('.dialog', '') === null) {
         return null;  // the engine shows no dialog here either

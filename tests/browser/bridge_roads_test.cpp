@@ -112,9 +112,9 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
                           {"pagehide", "window", 1, true},
                           {"unload", "window", 3000, true},
                           {"visibilitychange", "document", 1, false}};
-    auto* form = open(dashboard.url("/kavrin/"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
+        auto* form = open(dashboard.url("/kavrin/"));
         const std::string forwarded = key(std::string(c.event) + "-forwarded");
         const std::string synchronous = key(std::string(c.event) + "-sync");
         eval(form, QStringLiteral("%1.addEventListener('%2',function(){"
@@ -131,14 +131,9 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
         ASSERT_TRUE(waitFor([&] {
             return item(forwarded) == "v" + std::to_string(c.calls - 1) + "\r\n" &&
                    item(synchronous) == "s\r\n";
-        })) << item(forwarded).value_or("(none)");
-        if (c.leaves) {
-            ASSERT_TRUE(waitFor([&] { return form->page()->url().path() == "/plain"; }));
-            eval(form, "location.href='/kavrin/';1");
-            ASSERT_TRUE(waitFor([&] { return eval(form, "!!window.replies").toBool(); }));
-        } else {
-            form->show();
-        }
+        })) << item(forwarded).value_or("(none)")
+            << " " << item(synchronous).value_or("(none)");
+        delete form;
     }
 }
 

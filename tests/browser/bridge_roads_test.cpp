@@ -106,8 +106,7 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
         int calls;    // forwarded calls on one key; the last value must be the one stored
         bool leaves;  // the page navigates away; otherwise its window is hidden
     };
-    // The engine dispatches no visibilitychange when a page of this kind navigates within its
-    // site; hiding the window is what makes the page hidden here.
+    // Navigating within the dashboard raised no visibilitychange here; hiding the window does.
     const Case cases[] = {{"beforeunload", "window", 1, true},
                           {"pagehide", "window", 1, true},
                           {"unload", "window", 3000, true},

@@ -127,11 +127,14 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
         } else {
             form->hide();
         }
-        ASSERT_TRUE(waitFor([&] {
-            return item(forwarded) == "v" + std::to_string(c.calls - 1) + "\r\n" &&
-                   item(synchronous) == "s\r\n";
-        })) << item(forwarded).value_or("(none)")
-            << " " << item(synchronous).value_or("(none)");
+        // Every call writes the item file again: thousands of writes take a while.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return item(forwarded) == "v" + std::to_string(c.calls - 1) + "\r\n" &&
+                       item(synchronous) == "s\r\n";
+            },
+            90000))
+            << item(forwarded).value_or("(none)") << " " << item(synchronous).value_or("(none)");
         delete form;
     }
 }

@@ -23,7 +23,9 @@ ItemStore::ItemStore(std::filesystem::path folder, AnsiCodec codec)
     : m_folder(std::move(folder)), m_codec(std::move(codec)) {}
 
 ItemStore ItemStore::forProgram() {
-    return ItemStore(pathFromUtf8(exeFolder()) / "res" / "local");
+    // The program's folder and the code page stay what they were at the first call.
+    static const ItemStore program(pathFromUtf8(exeFolder()) / "res" / "local");
+    return program;
 }
 
 void ItemStore::checkKey(const std::string& key) {

@@ -11,12 +11,13 @@
 namespace kavrin {
 
 std::string exePath() {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) {
-        return {};
-    }
-    return std::string(buffer, static_cast<std::size_t>(n));
+    // The executable does not move while it runs: asked once.
+    static const std::string path = [] {
+        char buffer[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        return n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
+    }();
+    return path;
 }
 
 std::string exeFolder() {

@@ -9,7 +9,7 @@ std::string benchPageHtml() {
 window.$hxapi = { currCallBack: function () {} };
 (function () {
   'use strict';
-  var ask = window.prompt.bind(window);
+  var ask = window.benchPrompt;
   var ECHO = '\u0001echo\u0001';
   var REPORT = '\u0001bench\u0001report';
   function echo(kind, data) {

@@ -6,7 +6,8 @@
 //              no operation);
 //   synchronous: N hxapi.getItemSync calls against N synchronous echoes.
 // Each measurement runs three times, bridge and echo in alternating order; medians are
-// reported. Goal: both ratios (bridge over bare echo) at least 0.8. To show where the time goes,
+// reported. Goals (bare echo time over bridge time): forwarded at least 1.0, synchronous at
+// least 0.9. To show where the time goes,
 // it also prints the CPU per call of the browser's and the renderer's threads, and the cost of
 // each browser-side step of a bridge call measured natively.
 //
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "bench_page.h"
+#include "bridge_scheme.h"
 #include "browser_window_commands.h"
 #include "dashboard_origin.h"
 #include "echo_channel.h"
@@ -39,7 +41,8 @@ namespace {
 using kavrin::bench::Measurement;
 
 constexpr int kRepeats = 3;
-constexpr double kGoal = 0.8;
+constexpr double kForwardedGoal = 1.0;
+constexpr double kSynchronousGoal = 0.9;
 constexpr const char* kItemValue = "bridge benchmark value";
 
 // The benchmark page on 127.0.0.1 and a free port, served from a thread.
@@ -118,10 +121,10 @@ void printRow(const char* label, double ms, int n) {
     std::printf("  %-32s %9.1f ms  %9.0f calls/s\n", label, ms, n / (ms / 1000.0));
 }
 
-void printRatio(const char* label, double bridgeMs, double echoMs) {
+void printRatio(const char* label, double bridgeMs, double echoMs, double goal) {
     const double ratio = echoMs / bridgeMs;
-    std::printf("  %-32s %9.2f   (goal >= %.2f: %s)\n", label, ratio, kGoal,
-                ratio >= kGoal ? "met" : "MISSED");
+    std::printf("  %-32s %9.2f   (goal >= %.2f: %s)\n", label, ratio, goal,
+                ratio >= goal ? "met" : "MISSED");
 }
 
 // CPU time per call of each thread group (run-queue waiting in brackets), for every group that
@@ -177,7 +180,7 @@ int runBenchmark(int n) {
 
     kavrin::bench::PageRunner runner;
     kavrin::bench::installEchoChannel([&runner](const QString& r) { runner.onReport(r); });
-    runner.load(QString::fromStdString(server.url()));
+    runner.load(QString::fromStdString(server.url()), kavrin::bench::echoDocumentScript());
 
     // Bridge and echo of one kind, in alternating order from one repeat to the next.
     const std::vector<std::pair<QString, QString>> pairs = {{"getItem", "echo"},
@@ -216,8 +219,8 @@ int runBenchmark(int n) {
     printRow("bare forwarded echo", echo, n);
     printRow("synchronous hxapi.getItemSync", getItemSync, n);
     printRow("bare synchronous echo", echoSync, n);
-    printRatio("forwarded / bare forwarded", getItem, echo);
-    printRatio("synchronous / bare synchronous", getItemSync, echoSync);
+    printRatio("forwarded / bare forwarded", getItem, echo, kForwardedGoal);
+    printRatio("synchronous / bare synchronous", getItemSync, echoSync, kSynchronousGoal);
     printCpuTable(cpu, static_cast<double>(n) * kRepeats);
     kavrin::bench::printNativeBreakdown(item.key(), server.origin());
     kavrin::setDashboardOrigin(std::nullopt);
@@ -238,6 +241,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     kavrin::applyEngineSwitches({}, /*verboseLog=*/false);
+    kavrin::registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     kavrin::installBridge();

@@ -13,6 +13,10 @@ QString echoMarker() {
     return QStringLiteral("\u0001echo\u0001");
 }
 
+QString echoDocumentScript() {
+    return QStringLiteral("window.benchPrompt=window.prompt.bind(window);");
+}
+
 QString reportMarker() {
     return QStringLiteral("\u0001bench\u0001report");
 }

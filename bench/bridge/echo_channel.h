@@ -14,6 +14,9 @@
 namespace kavrin::bench {
 
 QString echoMarker();
+// Run at document creation before the page API's script: keeps the page's prompt channel as
+// `window.benchPrompt` before the page API takes the page's dialogs over.
+QString echoDocumentScript();
 QString reportMarker();
 
 using ReportHandler = std::function<void(const QString& reportJson)>;

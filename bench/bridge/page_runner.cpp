@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <stdexcept>
 
 #include "cef_base_form.h"
@@ -25,7 +28,7 @@ QString scriptArguments(const QJsonArray& args) {
 PageRunner::PageRunner() = default;
 PageRunner::~PageRunner() = default;
 
-void PageRunner::load(const QString& url, int timeoutMs) {
+void PageRunner::load(const QString& url, const QString& documentScript, int timeoutMs) {
     m_form = std::make_unique<TcefBaseForm>();
     m_form->setURL(url);
     QEventLoop loop;
@@ -37,6 +40,16 @@ void PageRunner::load(const QString& url, int timeoutMs) {
     QObject::connect(m_form.get(), &TcefBaseForm::loadFailed, &loop, [&] { loop.quit(); });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     m_form->show();
+    if (!documentScript.isEmpty()) {
+        // The window's profile exists once it is shown; its page loads after that. Scripts of
+        // the profile run before those of the page.
+        QWebEngineScript script;
+        script.setName(QStringLiteral("bench"));
+        script.setSourceCode(documentScript);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        m_form->profile()->scripts()->insert(script);
+    }
     loop.exec();
     if (!loaded) {
         throw std::runtime_error("the benchmark page did not load: " + url.toStdString());

@@ -37,8 +37,9 @@ public:
     PageRunner(const PageRunner&) = delete;
     PageRunner& operator=(const PageRunner&) = delete;
 
-    // Opens the window on the address; throws std::runtime_error when it does not load.
-    void load(const QString& url, int timeoutMs = 30000);
+    // Opens the window on the address, with `documentScript` run in its main frame at document
+    // creation before any other script; throws std::runtime_error when it does not load.
+    void load(const QString& url, const QString& documentScript = QString(), int timeoutMs = 30000);
 
     // One measurement; throws std::runtime_error on a time-out, a missing callback or a
     // wrong reply.

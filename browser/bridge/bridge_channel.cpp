@@ -1,9 +1,8 @@
 #include "bridge_channel.h"
 
-#include "bridge_access.h"
-#include "bridge_dispatcher.h"
-#include "hxapi.h"
+#include "bridge_calls.h"
 #include "hxapi_msg.h"
+#include "kavrin_page.h"
 
 namespace kavrin {
 
@@ -13,21 +12,8 @@ bool BridgeChannel::handlePrompt(KavrinPage* page, const QUrl& securityOrigin,
     if (!message.startsWith(marker)) {
         return false;
     }
-    const std::string name = message.mid(marker.size()).toStdString();
-    const std::string data = value.toStdString();
-    const std::string origin = securityOrigin.toString().toStdString();
-    const bool allowed = isBridgeOriginAllowed(origin);
-    *result = QString();
-    if (THXApi::isSynchronousName(name)) {
-        const std::string reply = allowed
-                                      ? THXApi::runSynchronous(name, data).value_or(std::string())
-                                      : refusedReply(data, origin);
-        *result = QString::fromStdString(reply);
-    } else if (THXApi::isForwardedName(name)) {
-        BridgeDispatcher::instance().post(page, name, data,
-                                          allowed ? std::string() : refusedReply(data, origin));
-    }
-    // Any other name is not one of the page API's: no reply.
+    *result =
+        BridgeCalls::answer(page, securityOrigin.toString(), message.mid(marker.size()), value);
     return true;
 }
 

@@ -1,6 +1,5 @@
-// The browser side of the page API's channel: takes the bridge calls out of the pages' prompt
-// channel, checks the calling frame's origin, answers synchronous calls at once and queues the
-// forwarded ones for the dispatcher.
+// The page API's first road: the pages' prompt channel. A prompt carrying the bridge's marker is
+// a bridge call from the frame whose origin the engine reports; it never shows a dialog.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,19 @@
 
 namespace kavrin {
 
+namespace {
+
+// Replies for one window are joined into scripts of about this size.
+constexpr std::size_t kReplyScriptSize = 1 << 20;
+
+// One reply inside a joined script: a callback that throws does not keep the later replies from
+// their callbacks, and its error still reaches the page as an uncaught one.
+std::string guardedReply(const std::string& script) {
+    return "try{" + script + "}catch(e){setTimeout(function(){throw e;});}";
+}
+
+}  // namespace
+
 BridgeDispatcher& BridgeDispatcher::instance() {
     // Never destroyed: a call may still be running (a download, a command) when the program
     // ends, and the process takes the thread with it.
@@ -19,11 +32,28 @@ BridgeDispatcher::BridgeDispatcher() : m_thread([this] { run(); }) {
     m_thread.detach();
 }
 
-void BridgeDispatcher::post(KavrinPage* page, std::string name, std::string data,
+void BridgeDispatcher::post(const QPointer<KavrinPage>& page, std::string name, std::string data,
                             std::string refusal) {
+    bool wake;
     {
         std::lock_guard lock(m_mutex);
+        wake = m_calls.empty();
         m_calls.push_back(Call{page, std::move(name), std::move(data), std::move(refusal)});
+    }
+    if (wake) {
+        m_wake.notify_one();
+    }
+}
+
+void BridgeDispatcher::post(std::vector<Call> calls) {
+    if (calls.empty()) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        for (Call& call : calls) {
+            m_calls.push_back(std::move(call));
+        }
     }
     m_wake.notify_one();
 }
@@ -33,27 +63,35 @@ std::size_t BridgeDispatcher::pending() const {
     return m_calls.size() + m_running;
 }
 
+std::optional<std::string> BridgeDispatcher::handle(const Call& call) {
+    if (!call.refusal.empty()) {
+        return call.refusal;
+    }
+    if (THXApi::isSynchronousName(call.name)) {
+        return THXApi::runSynchronous(call.name, call.data);
+    }
+    return THXApi::dispatch(call.name, call.data);
+}
+
 void BridgeDispatcher::run() {
+    std::deque<Call> batch;
     for (;;) {
-        Call call;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return !m_calls.empty(); });
-            call = std::move(m_calls.front());
-            m_calls.pop_front();
-            m_running = 1;
+            batch.swap(m_calls);
+            m_running = batch.size();
         }
-        std::optional<std::string> reply;
-        if (!call.refusal.empty()) {
-            reply = std::move(call.refusal);
-        } else {
-            reply = THXApi::dispatch(call.name, call.data);
+        while (!batch.empty()) {
+            const Call call = std::move(batch.front());
+            batch.pop_front();
+            std::optional<std::string> reply = handle(call);
+            if (reply && call.reply == Reply::ToPage) {
+                deliver(call.page, std::move(*reply));
+            }
+            std::lock_guard lock(m_mutex);
+            --m_running;
         }
-        if (reply) {
-            deliver(call.page, std::move(*reply));
-        }
-        std::lock_guard lock(m_mutex);
-        m_running = 0;
     }
 }
 
@@ -62,7 +100,7 @@ void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string rep
     {
         std::lock_guard lock(m_replyMutex);
         first = m_replies.empty();
-        m_replies.push_back(Reply{page, std::move(reply)});
+        m_replies.push_back(Answer{page, std::move(reply)});
     }
     if (first) {
         QMetaObject::invokeMethod(
@@ -71,16 +109,34 @@ void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string rep
 }
 
 void BridgeDispatcher::deliverPending() {
-    std::deque<Reply> replies;
+    std::deque<Answer> replies;
     {
         std::lock_guard lock(m_replyMutex);
         replies.swap(m_replies);
     }
-    for (const Reply& reply : replies) {
-        // The reply goes to whatever page the window's main frame shows by now.
-        if (reply.page) {
-            reply.page->runJavaScript(QString::fromStdString(replyScript(reply.text)));
+    // The replies go to whatever page each window's main frame shows by now, in order: the
+    // replies that follow each other for one window are joined.
+    auto it = replies.begin();
+    while (it != replies.end()) {
+        auto end = std::next(it);
+        std::size_t size = it->text.size();
+        while (end != replies.end() && end->page == it->page && size < kReplyScriptSize) {
+            size += end->text.size();
+            ++end;
         }
+        if (it->page) {
+            std::string script;
+            if (std::next(it) == end) {
+                script = replyScript(it->text);
+            } else {
+                script.reserve(size + 64 * static_cast<std::size_t>(std::distance(it, end)));
+                for (auto r = it; r != end; ++r) {
+                    script += guardedReply(replyScript(r->text));
+                }
+            }
+            it->page->runJavaScript(QString::fromStdString(script));
+        }
+        it = end;
     }
 }
 

@@ -1,6 +1,7 @@
 // The browser side's dispatcher: forwarded calls are handled on one thread of its own, one at
-// a time, in arrival order, each to completion; each reply is handed to the main frame of the
-// calling window on the window thread.
+// a time, in arrival order, each to completion. Calls are handed over and taken in batches;
+// replies wait in order for the window thread, which hands all replies for one window to its
+// main frame in one script.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kavrin {
 
@@ -16,36 +18,43 @@ class KavrinPage;
 
 class BridgeDispatcher {
 public:
+    enum class Reply { ToPage, None };
+
+    struct Call {
+        QPointer<KavrinPage> page;
+        std::string name;
+        std::string data;
+        // A refused call is answered with this and runs nothing.
+        std::string refusal;
+        Reply reply = Reply::ToPage;
+    };
+
     // The process's dispatcher; it lives until the process ends.
     static BridgeDispatcher& instance();
 
     // Queues a call from a page. A refused call is answered with `refusal` and runs nothing.
-    void post(KavrinPage* page, std::string name, std::string data, std::string refusal = {});
+    void post(const QPointer<KavrinPage>& page, std::string name, std::string data,
+              std::string refusal = {});
+    // Queues calls in this order, behind those already queued.
+    void post(std::vector<Call> calls);
 
     // Calls queued or running (for tests and benchmarks).
     std::size_t pending() const;
 
 private:
-    struct Call {
-        QPointer<KavrinPage> page;
-        std::string name;
-        std::string data;
-        std::string refusal;
-    };
-
-    struct Reply {
+    struct Answer {
         QPointer<KavrinPage> page;
         std::string text;
     };
 
     BridgeDispatcher();
     void run();
-    // Replies wait in order for the window thread, which takes all that are there at once.
+    static std::optional<std::string> handle(const Call& call);
     void deliver(const QPointer<KavrinPage>& page, std::string reply);
     void deliverPending();
 
     std::mutex m_replyMutex;
-    std::deque<Reply> m_replies;
+    std::deque<Answer> m_replies;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -7,6 +7,7 @@
 #include "cef_base_form.h"
 #include "cef_forms_mgr.h"
 #include "engine_setup.h"
+#include "frame_scripts.h"
 #include "gui_call.h"
 #include "hxapi_msg.h"
 #include "kavrin_page.h"
@@ -20,6 +21,7 @@ BrowserWindowCommands& browserWindowCommands() {
 
 void installBridge() {
     setProfileConfigurator(&THXApiMsg::registerBridgeExtension);
+    KavrinPage::setPageConfigurator(&THXApiMsg::attachPage);
     KavrinPage::setPromptHandler(&BridgeChannel::handlePrompt);
     THXApi::setWindowCommands(&browserWindowCommands());
 }
@@ -39,7 +41,12 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
         if (!target || !target->browserExists()) {
             return false;
         }
-        target->executeScript(QString::fromStdString(script), QString::fromStdString(frameName));
+        if (frameName.empty()) {
+            target->executeScript(QString::fromStdString(script));
+        } else {
+            runInNamedFrame(target->page(), QString::fromStdString(frameName),
+                            QString::fromStdString(script));
+        }
         return true;
     });
     if (!started) {

@@ -25,8 +25,9 @@ public:
 // The program's instance, installed by installBridge().
 BrowserWindowCommands& browserWindowCommands();
 
-// Installs the page API: the page script in every new profile, the prompt channel, and the
-// window commands.
+// Installs the page API: the bridge scheme and beacon in every new profile, the page script in
+// every new page, the prompt channel, and the window commands. registerBridgeScheme() must have
+// run before the application object was created.
 void installBridge();
 
 }  // namespace kavrin

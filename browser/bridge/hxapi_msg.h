@@ -1,8 +1,8 @@
 // THXApiMsg: the page side of the bridge. Every frame of every browser window gets the global
-// object `hxapi` before any page script runs. Its functions either answer in the page (test),
-// or travel synchronously to the browser process through the page's prompt channel carrying
-// the bridge's marker: the synchronous functions return their reply, the forwarded ones
-// return at once and their reply arrives later through `$hxapi.currCallBack`.
+// object `hxapi` before any page script runs (see hxapi_page.js for the roads a call takes). Its
+// functions either answer in the page (test), or travel to the browser process: the synchronous
+// functions return their reply, the forwarded ones return at once and their reply arrives later
+// through `$hxapi.currCallBack`.
 #pragma once
 
 #include <QString>
@@ -11,16 +11,21 @@ class QWebEngineProfile;
 
 namespace kavrin {
 
+class KavrinPage;
+
 class THXApiMsg {
 public:
     THXApiMsg() = delete;
 
     // The marker that starts the prompt text of a bridge call; the function name follows.
     static QString marker();
-    // The page script that defines `hxapi`.
-    static QString pageScript();
-    // Adds the page script to a profile: every frame, at document creation, page world.
+    // The page script of the page whose bridge token is `token`.
+    static QString pageScript(const QString& token);
+    // Sets a profile up for the bridge: the bridge scheme and the beacon address.
     static void registerBridgeExtension(QWebEngineProfile* profile);
+    // Gives a page its bridge token and its page script: every frame, at document creation,
+    // page world.
+    static void attachPage(KavrinPage* page);
 };
 
 }  // namespace kavrin

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWebEngineProfile>
 
+#include "bridge_scheme.h"
 #include "browser_window_commands.h"
 #include "cef_base_form.h"
 #include "cef_forms_mgr.h"
@@ -26,6 +27,7 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
     prepareEngineEnvironment(origin ? QList<int>{origin->port} : QList<int>{});
     redirectEngineLog({params.sGetProp("upass")});
 
+    registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));

@@ -2,18 +2,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineFullScreenRequest>
@@ -22,8 +17,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+<<<<<<< HEAD
 #include <future>
 #include <utility>
+=======
+>>>>>>> bridge-transport
 
 #include "cef_form_events.h"
 #include "cef_forms_mgr.h"
@@ -37,7 +35,6 @@ namespace kavrin {
 namespace {
 
 constexpr int kAbortedError = -3;
-constexpr int kFrameNameTimeoutMs = 5000;
 
 // The browser view: hands its context menu to the window.
 class KavrinView : public QWebEngineView {
@@ -67,20 +64,6 @@ bool sameAddress(QString a, QString b) {
         return s;
     };
     return normal(std::move(a)) == normal(std::move(b));
-}
-
-// Script that runs `script` in the frame called `name` (searched through nested frames from
-// the main frame), or in the main frame when no frame has that name. Errors of the script are
-// swallowed: its outcome is not reported.
-QString frameScript(const QString& name, const QString& script) {
-    const QString args =
-        QString::fromUtf8(QJsonDocument(QJsonArray{name, script}).toJson(QJsonDocument::Compact));
-    return QStringLiteral(
-               "(function(a){var n=a[0],s=a[1];"
-               "function find(w){for(var i=0;i<w.frames.length;i++){try{var f=w.frames[i];"
-               "if(f.name===n)return f;var r=find(f);if(r)return r;}catch(e){}}return null;}"
-               "var t=(n?find(window):null)||window;try{t.eval(s);}catch(e){}})(%1);")
-        .arg(args);
 }
 
 // A window of its own for an address: its own profile, no opener.
@@ -200,6 +183,9 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
         }
     });
     connect(page, &QWebEnginePage::newWindowRequested, this, &TcefBaseForm::chrmMainBeforePopup);
+    connect(page, &KavrinPage::mainFrameNameChanged, this, [this](const QString& name) {
+        FormsMgr().setMainFrameName(reinterpret_cast<quintptr>(this), name);
+    });
     connect(page, &KavrinPage::foreignAddressRefused, this,
             [](const QUrl& url) { openPlainWindow(url.toString())->show(); });
     connect(page, &QWebEnginePage::fullScreenRequested, this,
@@ -553,51 +539,10 @@ void TcefBaseForm::TakeSnapshot() {
     cefWinParent->grab().save(dialog.selectedFiles().value(0), "BMP");
 }
 
-void TcefBaseForm::executeScript(const QString& script, const QString& frameName) {
-    if (!m_page) {
-        return;
+void TcefBaseForm::executeScript(const QString& script) {
+    if (m_page) {
+        m_page->runJavaScript(script);
     }
-    m_page->runJavaScript(frameName.isEmpty() ? script : frameScript(frameName, script));
-}
-
-std::optional<QString> TcefBaseForm::mainFrameNameOf(const QPointer<TcefBaseForm>& form) {
-    auto ask = [](const QPointer<TcefBaseForm>& f,
-                  std::function<void(std::optional<QString>)> done) {
-        if (!f || !f->m_page) {
-            done(std::nullopt);
-            return;
-        }
-        f->m_page->runJavaScript(QStringLiteral("window.name"), QWebEngineScript::ApplicationWorld,
-                                 [done](const QVariant& value) { done(value.toString()); });
-    };
-    if (QThread::currentThread() == qApp->thread()) {
-        std::optional<QString> result;
-        bool answered = false;
-        QEventLoop loop;
-        ask(form, [&](std::optional<QString> name) {
-            result = std::move(name);
-            answered = true;
-            loop.quit();
-        });
-        if (!answered) {
-            QTimer::singleShot(kFrameNameTimeoutMs, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return result;
-    }
-    auto promise = std::make_shared<std::promise<std::optional<QString>>>();
-    auto future = promise->get_future();
-    auto once = std::make_shared<std::once_flag>();
-    auto done = [promise, once](std::optional<QString> name) {
-        std::call_once(*once, [&] { promise->set_value(std::move(name)); });
-    };
-    QMetaObject::invokeMethod(
-        qApp, [form, ask, done] { ask(form, done); }, Qt::QueuedConnection);
-    if (future.wait_for(std::chrono::milliseconds(kFrameNameTimeoutMs)) !=
-        std::future_status::ready) {
-        return std::nullopt;
-    }
-    return future.get();
 }
 
 void TcefBaseForm::closeEvent(QCloseEvent* event) {

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 class QLabel;
 class QMenu;
@@ -75,12 +74,8 @@ public:
     // The context menu for a point of the browser view, as the user would get it.
     QMenu* createContextMenu(const QPoint& viewPos);
 
-    // Runs script in the main frame, or in the frame of that name when one exists.
-    void executeScript(const QString& script, const QString& frameName = QString());
-
-    // The name of the page's main frame, asked from the page; callable from any thread.
-    // Nothing when the window or its browser is gone or the page does not answer.
-    static std::optional<QString> mainFrameNameOf(const QPointer<TcefBaseForm>& form);
+    // Runs script in the main frame.
+    void executeScript(const QString& script);
 
     // The developer tools toggles of F12 (right) and Ctrl+F12 (bottom).
     void HandleKeyUp(bool ctrlHeld);

@@ -32,6 +32,7 @@ void TcefFormsMgr::DelForm(quintptr key) {
     if (it != FDict.end()) {
         FDict.erase(it);
     }
+    m_mainFrameNames.erase(key);
     if (FIsKillAll && FDict.empty()) {
         postCloseToMainForm();
     }
@@ -57,17 +58,22 @@ std::vector<QPointer<TcefBaseForm>> TcefFormsMgr::forms() const {
 }
 
 TcefBaseForm* TcefFormsMgr::GetCefFormByName(const QString& name) const {
-    // The names are asked from the pages outside the lock: the answer needs the window thread.
-    for (const auto& form : forms()) {
+    std::lock_guard lock(m_lock);
+    for (const auto& [key, form] : FDict) {
         if (!form) {
             continue;
         }
-        const auto frameName = TcefBaseForm::mainFrameNameOf(form);
-        if (frameName && *frameName == name) {
+        const auto it = m_mainFrameNames.find(key);
+        if ((it == m_mainFrameNames.end() ? QString() : it->second) == name) {
             return form.data();
         }
     }
     return nullptr;
+}
+
+void TcefFormsMgr::setMainFrameName(quintptr key, const QString& name) {
+    std::lock_guard lock(m_lock);
+    m_mainFrameNames[key] = name;
 }
 
 int TcefFormsMgr::GetCefFormsCount() const {

@@ -1,11 +1,13 @@
 // TcefFormsMgr: the registry of every open browser window, from the moment its browser exists
 // until the window is destroyed. Every operation runs under one lock; lookups by frame name
-// may come from the bridge dispatcher's thread.
+// may come from the bridge dispatcher's thread. The name of every window's main frame is kept
+// here as its page reports it, so that a lookup never waits on a page.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,8 +23,10 @@ public:
     void DelForm(quintptr key);
     TcefBaseForm* GetCefForm(quintptr key) const;
     // The first registered window whose page's main frame has exactly this name. Callable from
-    // any thread; the name is asked from the page itself.
+    // any thread.
     TcefBaseForm* GetCefFormByName(const QString& name) const;
+    // The name the page of the window `key` reports for its main frame.
+    void setMainFrameName(quintptr key, const QString& name);
     int GetCefFormsCount() const;
     // Closes every registered window; the main window closes when the last one has gone.
     void CloseAllCefForms();
@@ -42,6 +46,7 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<std::pair<quintptr, QPointer<TcefBaseForm>>> FDict;
+    std::unordered_map<quintptr, QString> m_mainFrameNames;
     bool FIsKillAll = false;
     QPointer<QWidget> m_mainForm;
 };

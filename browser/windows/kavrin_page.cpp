@@ -15,6 +15,7 @@ KavrinPage::PromptHandler& promptHandler() {
     static KavrinPage::PromptHandler handler;
     return handler;
 }
+KavrinPage::PageConfigurator gPageConfigurator = nullptr;
 }  // namespace
 
 KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
@@ -27,6 +28,20 @@ KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
             error.rejectCertificate();
         }
     });
+    if (gPageConfigurator) {
+        gPageConfigurator(this);
+    }
+}
+
+void KavrinPage::setPageConfigurator(PageConfigurator configurator) {
+    gPageConfigurator = configurator;
+}
+
+void KavrinPage::setMainFrameName(const QString& name) {
+    if (name != m_mainFrameName) {
+        m_mainFrameName = name;
+        emit mainFrameNameChanged(name);
+    }
 }
 
 bool isForeignToDashboard(const QUrl& url) {

@@ -19,6 +19,14 @@ public:
                            const QString& value, QString* result)>;
     static void setPromptHandler(PromptHandler handler);
 
+    // Called for every new page (the bridge gives it its page script).
+    using PageConfigurator = void (*)(KavrinPage* page);
+    static void setPageConfigurator(PageConfigurator configurator);
+
+    // The name of the main frame's window, as its page last reported it.
+    QString mainFrameName() const { return m_mainFrameName; }
+    void setMainFrameName(const QString& name);
+
     // A page the dashboard opened by script has the dashboard as its opener: its main frame never
     // leaves the dashboard's origin. Such an address is refused and reported through
     // foreignAddressRefused, so that it can open in a window of its own.
@@ -31,6 +39,7 @@ public:
 
 signals:
     void foreignAddressRefused(const QUrl& url);
+    void mainFrameNameChanged(const QString& name);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -43,6 +52,7 @@ private:
     bool m_openedByScript = false;
     enum class Hold { No, Waiting, Held } m_hold = Hold::No;
     QUrl m_heldUrl;
+    QString m_mainFrameName;
 };
 
 // True when the dashboard's origin is known and `url` is an address of another origin

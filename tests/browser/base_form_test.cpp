@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 #include <future>
 
+#include "browser_window_commands.h"
 #include "cef_base_form.h"
 #include "cef_forms_mgr.h"
 #include "cef_popup_base_form.h"
@@ -302,6 +303,8 @@ TEST_F(BaseFormTest, CloseAllClosesTheOthersThenTheMainWindow) {
 }
 
 TEST_F(BaseFormTest, LookupByMainFrameNameIsExact) {
+    // The pages report their names through the page API's script.
+    installBridge();
     auto* opener = openForm(server.url("/named"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));

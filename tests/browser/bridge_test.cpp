@@ -1,6 +1,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
 #include "bridge_dispatcher.h"
@@ -157,8 +158,23 @@ TEST_F(Bridge, ForeignOriginsAreRefusedAndNothingRuns) {
 
 TEST_F(Bridge, UnknownNamesGetNoReply) {
     auto* form = open(dashboard.url("/kavrin/"));
-    eval(form, QStringLiteral("prompt(%1 + 'noSuchCall', '{}'); hxapi.MD5('x')")
-                   .arg(literal(THXApiMsg::marker())));
+    // The page's prompt channel, taken by a profile script (those run before the page API's).
+    form->profile()->scripts()->insert([] {
+        QWebEngineScript script;
+        script.setSourceCode("window.channel=window.prompt.bind(window);");
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        return script;
+    }());
+    form->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(
+        waitFor([&] { return eval(form, "typeof window.channel").toString() == "function"; }));
+    eval(form,
+         QStringLiteral(
+             "channel(%1 + 'noSuchCall', '{}');"
+             "new Image().src='hxbridge://call/x?'+encodeURIComponent('[\"noSuchCall\",\"\"]');"
+             "hxapi.MD5('x')")
+             .arg(literal(THXApiMsg::marker())));
     EXPECT_TRUE(reply(form, 0).isString());
     test::spin(300);
     EXPECT_EQ(replyCount(form), 1);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "bridge_scheme.h"
 #include "engine_setup.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     kavrin::applyEngineSwitches({}, /*verboseLog=*/false);
+    kavrin::registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

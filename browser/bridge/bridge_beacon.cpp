@@ -1,0 +1,46 @@
+#include "bridge_beacon.h"
+
+#include <QJsonArray>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "bridge_calls.h"
+#include "bridge_packet.h"
+#include "bridge_pages.h"
+
+namespace kavrin {
+
+namespace {
+
+class BridgeBeacon : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        if (url.host() != QLatin1String(kBeaconHost)) {
+            return;
+        }
+        info.block(true);
+        const auto packet = BridgePacket::fromUrl(url);
+        if (!packet) {
+            return;
+        }
+        BridgeCalls::Batch calls;
+        calls.reserve(static_cast<std::size_t>(packet->content.size()));
+        for (const QJsonValue& entry : packet->content) {
+            const QJsonArray call = entry.toArray();
+            calls.emplace_back(call.at(0).toString(), call.at(1).toString());
+        }
+        // A page that is gone by now still has its calls run; their replies have no window.
+        BridgeCalls::leave(BridgePages::find(packet->token), info.initiator().toString(), calls);
+    }
+};
+
+}  // namespace
+
+void installBridgeBeacon(QWebEngineProfile* profile) {
+    // Lives as long as the process: profiles may outlive any owner of ours.
+    static auto* beacon = new BridgeBeacon();
+    profile->setUrlRequestInterceptor(beacon);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,124 @@
+#include "bridge_calls.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <mutex>
+
+#include "bridge_access.h"
+#include "bridge_dispatcher.h"
+#include "dashboard_origin.h"
+#include "hxapi.h"
+#include "kavrin_page.h"
+
+namespace kavrin {
+
+namespace {
+
+// The origin check of the last origin seen, kept while the dashboard's origin stays the same:
+// a window's calls come from one origin, call after call.
+bool originAllowed(const QString& origin) {
+    static std::mutex lock;
+    static QString lastOrigin;
+    static std::optional<Origin> lastDashboard;
+    static bool lastAllowed = false;
+    const auto dashboard = dashboardOrigin();
+    std::lock_guard guard(lock);
+    if (origin != lastOrigin || dashboard != lastDashboard) {
+        lastAllowed = isBridgeOriginAllowed(origin.toStdString());
+        lastOrigin = origin;
+        lastDashboard = dashboard;
+    }
+    return lastAllowed;
+}
+
+void reportName(const QPointer<KavrinPage>& page, const QString& name) {
+    QMetaObject::invokeMethod(
+        page.data(),
+        [page, name] {
+            if (page) {
+                page->setMainFrameName(name);
+            }
+        },
+        Qt::AutoConnection);
+}
+
+// The forwarded calls of a batch, in order; other names in it are left without an answer.
+void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const QString& text) {
+    const QJsonArray calls = QJsonDocument::fromJson(text.toUtf8()).array();
+    const bool allowed = originAllowed(origin);
+    std::vector<BridgeDispatcher::Call> queued;
+    queued.reserve(static_cast<std::size_t>(calls.size()));
+    for (const QJsonValue& entry : calls) {
+        const QJsonArray call = entry.toArray();
+        std::string name = call.at(0).toString().toStdString();
+        if (!THXApi::isForwardedName(name)) {
+            continue;
+        }
+        std::string data = call.at(1).toString().toStdString();
+        std::string refusal = allowed ? std::string() : refusedReply(data, origin.toStdString());
+        queued.push_back(
+            BridgeDispatcher::Call{page, std::move(name), std::move(data), std::move(refusal)});
+    }
+    BridgeDispatcher::instance().post(std::move(queued));
+}
+
+}  // namespace
+
+QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& origin,
+                            const QString& name, const QString& data) {
+    if (name == QLatin1String(kDialogProbe)) {
+        return QStringLiteral("1");
+    }
+    if (name == QLatin1String(kNameReport)) {
+        if (page) {
+            reportName(page, data);
+        }
+        return QString();
+    }
+    if (name == QLatin1String(kBatch)) {
+        forwardBatch(page, origin, data);
+        return QString();
+    }
+    const std::string call = name.toStdString();
+    if (THXApi::isSynchronousName(call)) {
+        const std::string text = data.toStdString();
+        return QString::fromStdString(
+            originAllowed(origin) ? THXApi::runSynchronous(call, text).value_or(std::string())
+                                  : refusedReply(text, origin.toStdString()));
+    }
+    if (THXApi::isForwardedName(call)) {
+        const std::string text = data.toStdString();
+        BridgeDispatcher::instance().post(
+            page, call, text,
+            originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()));
+    }
+    return QString();
+}
+
+void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
+                        const Batch& calls) {
+    const bool allowed = originAllowed(origin);
+    std::vector<BridgeDispatcher::Call> queued;
+    queued.reserve(calls.size());
+    for (const auto& [name, data] : calls) {
+        if (name == QLatin1String(kNameReport)) {
+            if (page) {
+                reportName(page, data);
+            }
+            continue;
+        }
+        const std::string call = name.toStdString();
+        const bool synchronous = THXApi::isSynchronousName(call);
+        if (!synchronous && !THXApi::isForwardedName(call)) {
+            continue;
+        }
+        const std::string text = data.toStdString();
+        queued.push_back(BridgeDispatcher::Call{
+            page, call, text, allowed ? std::string() : refusedReply(text, origin.toStdString()),
+            synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage});
+    }
+    BridgeDispatcher::instance().post(std::move(queued));
+}
+
+}  // namespace kavrin

@@ -1,0 +1,77 @@
+#include "bridge_scheme.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include "bridge_calls.h"
+#include "bridge_packet.h"
+#include "bridge_pages.h"
+#include "frame_scripts.h"
+#include "kavrin_page.h"
+#include "page_dialogs.h"
+
+namespace kavrin {
+
+namespace {
+
+void replyText(QWebEngineUrlRequestJob* job, const QByteArray& contentType, const QString& text) {
+    auto* body = new QBuffer(job);
+    body->setData(text.toUtf8());
+    job->reply(contentType, body);
+}
+
+class BridgeSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const QUrl url = job->requestUrl();
+        const QString kind = url.host();
+        if (kind == QLatin1String("exec")) {
+            const auto script = takeFrameScript(url.path().mid(1));
+            if (!script) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            replyText(job, "text/javascript;charset=utf-8", *script);
+            return;
+        }
+        const auto packet = BridgePacket::fromUrl(url);
+        const QPointer<KavrinPage> page = packet ? BridgePages::find(packet->token) : nullptr;
+        if (!page) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QJsonArray& content = packet->content;
+        if (kind == QLatin1String("call")) {
+            replyText(job, "text/plain;charset=utf-8",
+                      BridgeCalls::answer(page, job->initiator().toString(),
+                                          content.at(0).toString(), content.at(1).toString()));
+        } else if (kind == QLatin1String("dialog")) {
+            openPageDialog(job, page, content.at(0).toString(), content.at(1).toString(),
+                           content.at(2).toString());
+        } else {
+            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+        }
+    }
+};
+
+}  // namespace
+
+void registerBridgeScheme() {
+    QWebEngineUrlScheme scheme(kBridgeScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void installBridgeScheme(QWebEngineProfile* profile) {
+    // Lives as long as the process: profiles may outlive any owner of ours.
+    static auto* handler = new BridgeSchemeHandler();
+    profile->installUrlSchemeHandler(kBridgeScheme, handler);
+}
+
+}  // namespace kavrin

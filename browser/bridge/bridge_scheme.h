@@ -1,0 +1,23 @@
+// The bridge scheme, "hxbridge:", answered in the browser process:
+//   hxbridge://call/<token>?[name, data]    a call from a frame without dialogs (a sandboxed
+//                                           one); the body is the function's return value;
+//   hxbridge://dialog/<token>?[kind, text, value]   the page's own alert, confirm or prompt,
+//                                           answered when its box closes (JSON result);
+//   hxbridge://exec/<id>                    a script waiting to run in a named frame.
+// Content policies of pages do not apply to it, so a frame of a strict page can load the
+// bridge's scripts.
+#pragma once
+
+class QWebEngineProfile;
+
+namespace kavrin {
+
+inline constexpr const char* kBridgeScheme = "hxbridge";
+
+// Registers the scheme with the engine. Call before the application object exists.
+void registerBridgeScheme();
+
+// Answers the scheme for the profile's pages.
+void installBridgeScheme(QWebEngineProfile* profile);
+
+}  // namespace kavrin

@@ -31,7 +31,8 @@ class ZipReader {
   public:
     explicit ZipReader(const std::filesystem::path& archive) : m_path(archive) {
         int code = 0;
-        m_zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+        // libzip takes file names as UTF-8 on Windows.
+        m_zip = zip_open(pathToUtf8(archive).c_str(), ZIP_RDONLY, &code);
         if (!m_zip) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -84,8 +85,8 @@ class PendingFile {
   public:
     PendingFile(std::filesystem::path target, const std::string& uniqueTag)
         : m_target(std::move(target)) {
-        m_path =
-            m_target.parent_path() / ("." + m_target.filename().string() + ".kavrin-" + uniqueTag);
+        m_path = m_target.parent_path() /
+                 pathFromUtf8("." + pathToUtf8(m_target.filename()) + ".kavrin-" + uniqueTag);
         m_out.open(m_path, std::ios::binary | std::ios::trunc);
         if (!m_out) {
             failWrite(std::strerror(errno));

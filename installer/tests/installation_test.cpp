@@ -4,7 +4,7 @@
 #include "configure_run.h"
 #include "install_error.h"
 #include "installation.h"
-#include "installer_support.h"
+#include "installer_support_posix.h"
 #include "json_text.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"

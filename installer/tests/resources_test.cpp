@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "install_error.h"
+#include "appended_resources.h"
 #include "installer_resources.h"
 #include "installer_support.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "install_error.h"
-#include "installer_support.h"
+#include "installer_support_posix.h"
 #include "run_capture.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"

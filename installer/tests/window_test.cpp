@@ -16,7 +16,7 @@
 
 #include "hxKavrinInstallFrm.h"
 #include "installation.h"
-#include "installer_support.h"
+#include "installer_support_posix.h"
 #include "json_text.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"

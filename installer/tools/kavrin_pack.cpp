@@ -18,6 +18,7 @@
 #include "atomic_file.h"
 #include "entry_name.h"
 #include "install_error.h"
+#include "appended_resources.h"
 #include "installer_resources.h"
 
 namespace fs = std::filesystem;

@@ -22,12 +22,17 @@ using test::writeBytes;
 
 Json storedServerRecord(const std::filesystem::path& installFolder) {
     const auto file = installFolder / "res" / "local" / "IMServerConf";
-    if (!test::waitForFile(file)) {
-        ADD_FAILURE() << "no record at " << pathToUtf8(file);
-        return Json();
+    // The program writes the record beside its place and renames it there: until then a reader
+    // may find nothing, or meet the rename.
+    for (int attempt = 0; attempt < 1500 && test::waitForFile(file); ++attempt) {
+        const std::string text = readBytes(file);
+        if (!text.empty()) {
+            return Json::parse(text.substr(0, text.find("\r\n")));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::string text = readBytes(file);
-    return Json::parse(text.substr(0, text.find("\r\n")));
+    ADD_FAILURE() << "no record at " << pathToUtf8(file);
+    return Json();
 }
 
 // Runs `action` and returns the text of the InstallError it throws; fails when none comes.
@@ -113,15 +118,11 @@ TEST_F(Installation, InstallsIntoAFolderWithBlanksAndChineseCharacters) {
     EXPECT_EQ(record["IP"], "10.20.30.40");
     EXPECT_EQ(record["port"], "9281");
 
-    // Both links start the program in its folder.
+    // Both links, one in each folder. (Wine keeps a link's target in the ANSI code page, so
+    // their targets are read back in the next test, with a folder name that code page holds.)
     const std::string link = std::string(kShortcutName) + ".lnk";
     EXPECT_EQ(shortcutFiles(), (std::vector<std::string>{"Desktop", "Desktop/" + link,
                                                           "Start Menu", "Start Menu/" + link}));
-    for (const auto& where : {shortcuts.desktop, shortcuts.startMenu}) {
-        const auto info = test::readShortcut(where / pathFromUtf8(link));
-        EXPECT_EQ(info.target, folder / "HXKavrin.exe");
-        EXPECT_EQ(pathToUtf8(info.workingFolder), pathToUtf8(folder) + "\\");
-    }
 }
 
 TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
@@ -139,16 +140,31 @@ TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
     EXPECT_EQ(readBytes(folder / "HXKavrin.exe").substr(0, 2), "MZ");
     EXPECT_EQ(shortcutFiles(), linksAfterFirst);
     EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(installer)));
+
+    // Both links start the program in its folder.
+    for (const auto& where : {shortcuts.desktop, shortcuts.startMenu}) {
+        const auto info = test::readShortcut(where / pathFromUtf8(std::string(kShortcutName) + ".lnk"));
+        EXPECT_EQ(info.target, folder / "HXKavrin.exe");
+        EXPECT_EQ(pathToUtf8(info.workingFolder), pathToUtf8(folder) + "\\");
+    }
 }
 
 TEST_F(Installation, AddressAndPortStayOneArgumentEach) {
     const auto folder = dir / "opt";
-    // Blanks and quotes reach the program unchanged and add no arguments.
-    const std::string host = "h o\"st \" isDebug=1 port=66";
+    // Blanks and argument-like text reach the program unchanged and add no arguments.
+    const std::string host = "h o st isDebug:1 port 66 \\";
     install(folder, host, " 92 80 ");
     const Json record = storedServerRecord(folder);
     EXPECT_EQ(record["IP"], host);
     EXPECT_EQ(record["port"], " 92 80 ");
+
+    // Nor can it carry a double quote or a second "=": refused with a clear error.
+    EXPECT_NE(errorOf([&] { install(dir / "opt2", "a\" isDebug \"", "1"); }).find("不能包含双引号"),
+              std::string::npos);
+    EXPECT_NE(errorOf([&] { install(dir / "opt2", "h", "1 isDebug=1"); }).find("不能包含“=”"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "opt2" / "res"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shell" / "Desktop" / "opt2"));
 }
 
 TEST_F(Installation, FailuresStopTheRunAndRemoveTheTemporaryArchive) {

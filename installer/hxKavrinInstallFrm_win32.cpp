@@ -23,7 +23,8 @@ constexpr const wchar_t* kCaption = L"澄衡产线视窗系统 - 安装程序";
 constexpr int kClientWidth = 553;
 constexpr int kClientHeight = 198;
 constexpr int kFontHeight = 12;
-constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// Not WS_CLIPCHILDREN: the window paints the background inside the group box.
+constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kFrameExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 // Posted once the window is up, to show an error of FormCreate like any other error.
 constexpr UINT kShowStartupError = WM_APP + 1;

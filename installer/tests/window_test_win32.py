@@ -15,6 +15,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -24,7 +25,15 @@ ARGS = None
 
 
 def run(*command, **options):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **options).stdout
+    """The command's output. Files, not pipes: Wine's server and desktop process, started by the
+    first Wine command, keep what they inherit open long after the command ends."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        result = subprocess.run(command, stdout=out, stderr=err, **options)
+        out.seek(0)
+        err.seek(0)
+        if result.returncode != 0:
+            raise subprocess.CalledProcessError(result.returncode, command, out.read(), err.read())
+        return out.read().decode("utf-8", "replace")
 
 
 def winpath(path):
@@ -145,8 +154,8 @@ class InstallerWindow(unittest.TestCase):
         cls.payload = sorted(run("unzip", "-Z1", ARGS.payload).split())
 
         # A session started without this display must end first.
-        subprocess.run(["wineserver", "-k"], capture_output=True)
-        subprocess.run(["wineserver", "-w"], capture_output=True)
+        subprocess.run(["wineserver", "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Windows appear without a window manager; the user's shell folders are the test's own.
         run("wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N",
             "/f")
@@ -169,11 +178,11 @@ class InstallerWindow(unittest.TestCase):
             cls.process.wait(30)
         except subprocess.TimeoutExpired:
             cls.process.kill()
-        subprocess.run(["wineserver", "-k"], capture_output=True)
+        subprocess.run(["wineserver", "-k"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def screenshot(self, name):
         subprocess.run(["import", "-window", "root", os.path.join(self.work, name + ".png")],
-                       capture_output=True)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait_until_installed(self, port):
         record = os.path.join(self.target, "res", "local", "IMServerConf")

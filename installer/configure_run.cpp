@@ -16,7 +16,6 @@ std::vector<std::string> configureCommand(const std::filesystem::path& installFo
     return {pathToUtf8(installFolder / kBrowserProgram), "cmd=10080", "ip=" + host, "port=" + port};
 }
 
-
 std::string configureCommandLine(const std::vector<std::string>& command) {
     // HXKavrin splits its command line at blanks outside double quotes and drops the quotes;
     // nothing escapes a quote. So every argument is quoted whole, and one with a quote of its own

@@ -162,21 +162,43 @@ int ThxKavrinInstallForm::iRun() {
 void ThxKavrinInstallForm::vCreateControls() {
     for (const ControlSpec& spec : kControls) {
         HWND control = CreateWindowExW(
-            spec.exStyle, spec.windowClass, spec.text, WS_CHILD | WS_VISIBLE | spec.style, 0, 0,
-            0, 0, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+            spec.exStyle, spec.windowClass, spec.text, WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0,
+            0, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE)), nullptr);
         switch (spec.id) {
-            case kGroup: grp_1 = control; break;
-            case kPathLabel: lbl3 = control; break;
-            case kPath: edt_Path = control; break;
-            case kSelect: btn_Select = control; break;
-            case kHostLabel: lbl1 = control; break;
-            case kHost: edt_Host = control; break;
-            case kPortLabel: lbl2 = control; break;
-            case kPort: edt_Port = control; break;
-            case kInstall: btn_Install = control; break;
-            case kInfo: lblInfo = control; break;
-            case kProgress: pbPross = control; break;
+            case kGroup:
+                grp_1 = control;
+                break;
+            case kPathLabel:
+                lbl3 = control;
+                break;
+            case kPath:
+                edt_Path = control;
+                break;
+            case kSelect:
+                btn_Select = control;
+                break;
+            case kHostLabel:
+                lbl1 = control;
+                break;
+            case kHost:
+                edt_Host = control;
+                break;
+            case kPortLabel:
+                lbl2 = control;
+                break;
+            case kPort:
+                edt_Port = control;
+                break;
+            case kInstall:
+                btn_Install = control;
+                break;
+            case kInfo:
+                lblInfo = control;
+                break;
+            case kProgress:
+                pbPross = control;
+                break;
         }
     }
     // No length limit on the edits.
@@ -197,10 +219,10 @@ void ThxKavrinInstallForm::vLayout(UINT dpi) {
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     // Centred on the desktop.
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN) +
-                     (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
-    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN) +
-                    (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
+    const int left =
+        GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
+    const int top =
+        GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
     SetWindowPos(FWindow, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
     for (const ControlSpec& spec : kControls) {

@@ -17,7 +17,7 @@
 namespace kavrin::installer {
 
 class ThxKavrinInstallForm {
-  public:
+public:
     // `installerProgram` is the installer's own file: the temporary archive is written beside
     // it. `resources` carries the payload and the default settings.
     ThxKavrinInstallForm(std::filesystem::path installerProgram, InstallerResources resources);
@@ -29,7 +29,7 @@ class ThxKavrinInstallForm {
     // Runs the message loop until the window is closed; returns the exit code.
     int iRun();
 
-  private:
+private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 

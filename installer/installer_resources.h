@@ -16,7 +16,7 @@ inline constexpr const char* kPayloadResource = "kavrin";
 inline constexpr const char* kSettingsResource = "kavrinconfig";
 
 class InstallerResources {
-  public:
+public:
     // The resources of the program file `file`. A file that cannot be read, or that carries no
     // resources, gives a set without resources.
     explicit InstallerResources(std::filesystem::path file);
@@ -34,7 +34,7 @@ class InstallerResources {
     // or the target cannot be written; a partly written target is removed.
     void copyTo(const std::string& name, const std::filesystem::path& target) const;
 
-  private:
+private:
     struct Store;  // where the platform keeps the resources
     InstallerResources(std::filesystem::path file, std::shared_ptr<const Store> store);
     [[noreturn]] void failMissing(const std::string& name) const;

@@ -93,8 +93,9 @@ struct InstallerResources::Store {
     std::vector<Entry> entries;
 
     const Entry* find(const std::string& name) const {
-        const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const Entry& entry) { return sameName(entry.name, name); });
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+            return sameName(entry.name, name);
+        });
         return it == entries.end() ? nullptr : &*it;
     }
 };

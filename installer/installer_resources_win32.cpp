@@ -19,7 +19,7 @@
 namespace kavrin::installer {
 
 struct InstallerResources::Store {
-    ModuleHandle loaded;     // a program file loaded for its resources
+    ModuleHandle loaded;       // a program file loaded for its resources
     HMODULE module = nullptr;  // the module whose resources are read
 
     // The bytes of the resource; nothing when it is missing. Resource names match regardless of

@@ -14,7 +14,7 @@ namespace kavrin::installer {
 // A handle freed by `Free` unless it is null.
 template <typename T, auto Free>
 class UniqueHandle {
-  public:
+public:
     UniqueHandle() = default;
     explicit UniqueHandle(T handle) : m_handle(handle) {}
     ~UniqueHandle() { reset(); }
@@ -41,7 +41,7 @@ class UniqueHandle {
         m_handle = handle;
     }
 
-  private:
+private:
     T m_handle{};
 };
 
@@ -66,7 +66,7 @@ using ItemIdList = UniqueHandle<PIDLIST_ABSOLUTE, freeItemIdList>;
 // A COM interface pointer, released when it goes.
 template <typename I>
 class ComPtr {
-  public:
+public:
     ComPtr() = default;
     ~ComPtr() { reset(); }
     ComPtr(const ComPtr&) = delete;
@@ -87,14 +87,14 @@ class ComPtr {
         }
     }
 
-  private:
+private:
     I* m_pointer = nullptr;
 };
 
 // COM initialised on this thread for the life of the object (apartment-threaded, as the shell's
 // dialogs and objects want).
 class ComApartment {
-  public:
+public:
     ComApartment() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
     ~ComApartment() {
         if (SUCCEEDED(m_result)) {
@@ -104,7 +104,7 @@ class ComApartment {
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
 
-  private:
+private:
     HRESULT m_result;
 };
 

@@ -20,7 +20,7 @@ using test::readBytes;
 using test::writeZip;
 
 class Extraction : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(target);
         writeZip(archive, {{"HXKavrin", largeContent, std::nullopt, 0755},

@@ -46,7 +46,7 @@ std::string largeContent() {
 }
 
 class Extraction : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         writeZip(archive, {
                               {"HXKavrin", largeContent(), t1, 0755},
@@ -129,7 +129,8 @@ TEST_F(Extraction, ProgressComesPerEntryInArchiveOrder) {
         if (last) {
             // The call after the entry was written reports all of it, and the file is there.
             EXPECT_EQ(call.position, call.uncompressedSize) << call.fileName;
-            EXPECT_TRUE(std::filesystem::exists(target / pathFromUtf8(call.fileName))) << call.fileName;
+            EXPECT_TRUE(std::filesystem::exists(target / pathFromUtf8(call.fileName)))
+                << call.fileName;
         }
     }
     EXPECT_EQ(order, test::entryNames(archive));

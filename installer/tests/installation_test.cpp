@@ -50,7 +50,7 @@ Json storedServerRecord(const std::filesystem::path& installFolder) {
 }
 
 class Installation : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "download");
         installer = test::makeInstaller(dir / "download", test::realPayload());

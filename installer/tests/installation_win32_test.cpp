@@ -83,7 +83,7 @@ TEST(Resources, AMissingResourceIsAClearError) {
 }
 
 class Installation : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(installer.parent_path());
         std::filesystem::copy_file(KAVRIN_INSTALLER, installer);
@@ -93,12 +93,11 @@ class Installation : public ::testing::Test {
         runInstallation(InstallerResources(installer), installer, {pathToUtf8(folder), host, port},
                         shortcuts, {});
     }
-    std::vector<std::string> shortcutFiles() const {
-        return test::treeOf(dir / "shell");
-    }
+    std::vector<std::string> shortcutFiles() const { return test::treeOf(dir / "shell"); }
 
     kavrin::test::TempDir dir;
-    const std::filesystem::path installer = dir.path() / pathFromUtf8("下载 文件") / "hxKavrinInstall.exe";
+    const std::filesystem::path installer =
+        dir.path() / pathFromUtf8("下载 文件") / "hxKavrinInstall.exe";
     const ShortcutFolders shortcuts{dir / "shell" / "Desktop", dir / "shell" / "Start Menu"};
 };
 
@@ -121,8 +120,8 @@ TEST_F(Installation, InstallsIntoAFolderWithBlanksAndChineseCharacters) {
     // Both links, one in each folder. (Wine keeps a link's target in the ANSI code page, so
     // their targets are read back in the next test, with a folder name that code page holds.)
     const std::string link = std::string(kShortcutName) + ".lnk";
-    EXPECT_EQ(shortcutFiles(), (std::vector<std::string>{"Desktop", "Desktop/" + link,
-                                                          "Start Menu", "Start Menu/" + link}));
+    EXPECT_EQ(shortcutFiles(), (std::vector<std::string>{"Desktop", "Desktop/" + link, "Start Menu",
+                                                         "Start Menu/" + link}));
 }
 
 TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
@@ -143,7 +142,8 @@ TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
 
     // Both links start the program in its folder.
     for (const auto& where : {shortcuts.desktop, shortcuts.startMenu}) {
-        const auto info = test::readShortcut(where / pathFromUtf8(std::string(kShortcutName) + ".lnk"));
+        const auto info =
+            test::readShortcut(where / pathFromUtf8(std::string(kShortcutName) + ".lnk"));
         EXPECT_EQ(info.target, folder / "HXKavrin.exe");
         EXPECT_EQ(pathToUtf8(info.workingFolder), pathToUtf8(folder) + "\\");
     }
@@ -199,8 +199,8 @@ TEST_F(Installation, FailuresStopTheRunAndRemoveTheTemporaryArchive) {
     // No shell folder in the registry: the shortcut step says so.
     std::filesystem::remove(temporaryArchivePath(installer));
     const std::string text = errorOf([&] {
-        runInstallation(InstallerResources(installer), installer, {pathToUtf8(dir / "t3"), "h", "1"},
-                        ShortcutFolders{}, {});
+        runInstallation(InstallerResources(installer), installer,
+                        {pathToUtf8(dir / "t3"), "h", "1"}, ShortcutFolders{}, {});
     });
     EXPECT_NE(text.find("无法创建快捷方式"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(installer)));

@@ -55,7 +55,7 @@ HWND focusOf(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus
-                                                                             : nullptr;
+                                                                              : nullptr;
 }
 
 BOOL CALLBACK printChild(HWND child, LPARAM parameter) {

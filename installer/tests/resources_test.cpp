@@ -1,8 +1,8 @@
 // Resources appended to the installer's file, and read back from it.
 #include <gtest/gtest.h>
 
-#include "install_error.h"
 #include "appended_resources.h"
+#include "install_error.h"
 #include "installer_resources.h"
 #include "installer_support.h"
 #include "support/temp_dir.h"
@@ -14,7 +14,7 @@ using test::readBytes;
 using test::writeBytes;
 
 class Resources : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         writeBytes(dir / "program", program);
         writeBytes(dir / "payload", payload);

@@ -87,7 +87,7 @@ TEST(DesktopEntry, ExecAndPathSurviveAnyFolderName) {
 }
 
 class ShortcutFiles : public ::testing::Test {
-  protected:
+protected:
     kavrin::test::TempDir dir;
     ScopedEnv home{"HOME", (dir / "home").string()};
     ScopedEnv config{"XDG_CONFIG_HOME", ""};

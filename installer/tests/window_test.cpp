@@ -45,7 +45,7 @@ void whenModalAppears(std::function<void(QWidget*)> action) {
 }
 
 class InstallerWindow : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "download");
         std::filesystem::copy_file(KAVRIN_INSTALLER, installer);

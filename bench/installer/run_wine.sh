@@ -26,8 +26,9 @@ if [ ! -f "$archive" ]; then
     head -c $((2 * 1024 * 1024)) /dev/urandom >"$stage/swiftshader/libEGL.dll"
     head -c $((2 * 1024 * 1024)) /dev/urandom >"$stage/swiftshader/libGLESv2.dll"
     for i in $(seq 1 50); do
-        seq 1 400000 | awk -v i="$i" '{print "resource " i " line " $1 " " ($1 * 7919 % 104729)}' |
-            head -c $((3200 * 1024)) >"$stage/locales/pack$i.pak"
+        awk -v i="$i" -v n=$((3200 * 1024)) 'BEGIN { while (s < n) {
+            l = "resource " i " line " k " " (k * 7919 % 104729) "\n"; printf "%s", l
+            s += length(l); k++ } }' >"$stage/locales/pack$i.pak"
     done
     (cd "$stage" && zip -q -r -X "$archive.partial" . && mv "$archive.partial" "$archive")
     rm -rf "$stage"

@@ -19,7 +19,7 @@ namespace {
 using test::readBytes;
 using test::writeZip;
 
-class Extraction : public ::testing::Test {
+class UnixExtraction : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(target);
@@ -32,14 +32,14 @@ protected:
     const std::string largeContent = std::string(300000, 'x');
 };
 
-TEST_F(Extraction, FilesGetTheirUnixModes) {
+TEST_F(UnixExtraction, FilesGetTheirUnixModes) {
     extractArchive(archive, target);
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(target / "HXKavrin").permissions(), perms(0755));
     EXPECT_EQ(std::filesystem::status(target / "locales" / "zh-CN.pak").permissions(), perms(0644));
 }
 
-TEST_F(Extraction, ReplacesAProgramThatIsRunning) {
+TEST_F(UnixExtraction, ReplacesAProgramThatIsRunning) {
     // A running program cannot be opened for writing (ETXTBSY); it can be replaced.
     std::filesystem::copy_file("/bin/sleep", target / "HXKavrin");
     const std::string program = (target / "HXKavrin").string();

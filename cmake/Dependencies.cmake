@@ -14,6 +14,26 @@ if(WIN32)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  # libzip, built for mingw-w64 from Debian's source package by scripts/mingw-deps.sh (which
+  # does nothing when it is already there), statically over Debian's zlib for mingw-w64.
+  set(KAVRIN_MINGW_DEPS ${CMAKE_SOURCE_DIR}/build/third-party/mingw64 CACHE PATH
+      "Third-party libraries built for the Windows cross build")
+  if(NOT EXISTS ${KAVRIN_MINGW_DEPS}/lib/libzip.a)
+    execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/mingw-deps.sh
+                    RESULT_VARIABLE mingw_deps_result)
+    if(NOT mingw_deps_result EQUAL 0)
+      message(FATAL_ERROR "scripts/mingw-deps.sh failed: libzip for mingw-w64 is missing")
+    endif()
+  endif()
+  find_library(KAVRIN_MINGW_ZLIB NAMES libz.a REQUIRED)
+  add_library(kavrin_libzip STATIC IMPORTED)
+  set_target_properties(kavrin_libzip PROPERTIES
+    IMPORTED_LOCATION ${KAVRIN_MINGW_DEPS}/lib/libzip.a
+    INTERFACE_INCLUDE_DIRECTORIES ${KAVRIN_MINGW_DEPS}/include
+    INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC
+    INTERFACE_LINK_LIBRARIES ${KAVRIN_MINGW_ZLIB})
+  add_library(libzip::zip ALIAS kavrin_libzip)
 else()
   find_package(nlohmann_json 3.10 REQUIRED)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto)

@@ -2,27 +2,32 @@
 
 #include "atomic_file.h"
 #include "install_error.h"
-#include "run_capture.h"
 
 namespace kavrin::installer {
 
-namespace {
-constexpr int kHidden = 0;  // SW_HIDE
-}
-
 std::vector<std::string> configureCommand(const std::filesystem::path& installFolder,
                                           const std::string& host, const std::string& port) {
+    // HXKavrin ignores an argument with more than one "=": such a value would be lost.
+    for (const std::string* value : {&host, &port}) {
+        if (value->find('=') != std::string::npos) {
+            throw InstallError("服务端地址和端口不能包含“=”：" + *value);
+        }
+    }
     return {pathToUtf8(installFolder / kBrowserProgram), "cmd=10080", "ip=" + host, "port=" + port};
 }
 
-void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
-                  const std::string& port) {
-    const auto command = configureCommand(installFolder, host, port);
-    std::string ignored;
-    if (runAndCapture(command, ignored, kHidden, /*waitAndCapture=*/false,
-                      /*keepUIResponsive=*/false, pathToUtf8(installFolder)) != 0) {
-        throw InstallError("无法启动 " + command.front() + " 更新配置数据");
+std::string configureCommandLine(const std::vector<std::string>& command) {
+    // HXKavrin splits its command line at blanks outside double quotes and drops the quotes;
+    // nothing escapes a quote. So every argument is quoted whole, and one with a quote of its own
+    // cannot be passed: it would end the quoting and let the typed text add arguments.
+    std::string line;
+    for (const auto& argument : command) {
+        if (argument.find('"') != std::string::npos) {
+            throw InstallError("服务端地址和端口不能包含双引号：" + argument);
+        }
+        line += (line.empty() ? "\"" : " \"") + argument + "\"";
     }
+    return line;
 }
 
 }  // namespace kavrin::installer

@@ -15,12 +15,18 @@ inline constexpr const char* kBrowserProgram = "HXKavrin";
 #endif
 
 // The argument vector: the installed program, "cmd=10080", "ip=" + host, "port=" + port.
-// Each value stays one argument whatever it contains.
+// Each value stays one argument whatever it contains. Throws InstallError for a value with "=",
+// which the program would ignore.
 std::vector<std::string> configureCommand(const std::filesystem::path& installFolder,
                                           const std::string& host, const std::string& port);
 
+// The Windows command line that HXKavrin.exe splits back into `command` (each argument quoted
+// whole). Throws InstallError for an argument with a double quote, which it cannot carry.
+std::string configureCommandLine(const std::vector<std::string>& command);
+
 // Starts the installed program with configureCommand, hidden, in the installation folder, and
-// does not wait for it. Throws InstallError when the program cannot be started.
+// does not wait for it. Throws InstallError when the program cannot be started or, on Windows,
+// when an argument cannot be carried.
 void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
                   const std::string& port);
 

@@ -1,6 +1,7 @@
 #include "entry_name.h"
 
 #include "install_error.h"
+#include "windows_names.h"
 
 namespace kavrin::installer {
 
@@ -35,7 +36,11 @@ std::string safeEntryPath(const std::string& entryName) {
             ++end;
         }
         const std::string part = entryName.substr(start, end - start);
-        if (part == "..") {
+        // Besides "..", parts that Windows resolves to something else than a file of that name
+        // in the folder: a device ("NUL", "com1.txt"), only dots and blanks (the folder itself
+        // or its parent), and a colon (a stream of another file).
+        if (part != "." && (part == ".." || isOnlyDotsAndBlanks(part) ||
+                            isWindowsDeviceName(part) || part.find(':') != std::string::npos)) {
             refuse(entryName);
         }
         if (!part.empty() && part != ".") {

@@ -9,12 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
-#include <climits>
 
 #include "atomic_file.h"
 #include "install_folders.h"
 #include "installation.h"
+#include "progress_scale.h"
 #include "select_folder.h"
 #include "server_defaults.h"
 
@@ -183,15 +182,9 @@ void ThxKavrinInstallForm::OnUnZipProcess(const UnzipProgress& progress) {
 void ThxKavrinInstallForm::vSetProgress(std::uint64_t maximum, std::uint64_t position) {
     FProgressMaximum = maximum;
     FProgressPosition = position;
-    // The bar counts in int: large sizes are scaled down, and a position beyond the maximum
-    // leaves the bar at its end.
-    int shift = 0;
-    while ((maximum >> shift) > static_cast<std::uint64_t>(INT_MAX)) {
-        ++shift;
-    }
-    const int scaledMaximum = static_cast<int>(maximum >> shift);
-    pbPross->setRange(0, std::max(scaledMaximum, 1));
-    pbPross->setValue(static_cast<int>(std::min(position, maximum) >> shift));
+    const BarProgress bar = scaleProgress(maximum, position);
+    pbPross->setRange(0, bar.maximum);
+    pbPross->setValue(bar.position);
 }
 
 void ThxKavrinInstallForm::vShowError(const QString& text) {

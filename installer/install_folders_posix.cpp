@@ -39,8 +39,7 @@ std::string userDirValue(std::string text, const std::filesystem::path& home) {
     return value.empty() || value.front() != '/' ? std::string() : value;
 }
 
-}  // namespace
-
+// The user's home folder.
 std::filesystem::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
         return home;
@@ -50,6 +49,8 @@ std::filesystem::path homeFolder() {
     }
     return "/";
 }
+
+}  // namespace
 
 std::filesystem::path defaultInstallFolder() {
     return homeFolder() / ".local" / "opt" / "HXKavrin";

@@ -1,15 +1,13 @@
-// The raw-data resources of the installer: named blobs appended to the program's own file.
-//
-// Layout at the end of the file: the blobs one after another, then a directory with one record
-// per blob (u16 name length, name bytes, u64 offset from the start of the file, u64 size), then
-// a 24-byte trailer (u64 offset of the directory, u32 number of records, u32 format version,
-// 8 bytes of magic). Numbers are little-endian. Names match regardless of ASCII case.
+// The raw-data resources of the installer: the payload archive and the default server settings.
+// On Windows they are resources of type RCDATA of the program file (compiled in by windres); on
+// other systems they are named blobs appended to the program file (appended_resources.h).
+// Names match regardless of ASCII case.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace kavrin::installer {
 
@@ -17,23 +15,13 @@ namespace kavrin::installer {
 inline constexpr const char* kPayloadResource = "kavrin";
 inline constexpr const char* kSettingsResource = "kavrinconfig";
 
-struct ResourceSource {
-    std::string name;
-    std::filesystem::path file;
-};
-
-// Writes `program` followed by the resources to `output` (replaced as a whole, executable).
-// Throws InstallError when a file cannot be read or written.
-void attachResources(const std::filesystem::path& program,
-                     const std::vector<ResourceSource>& resources,
-                     const std::filesystem::path& output);
-
 class InstallerResources {
-  public:
-    // Reads the directory of `file`. A file without a valid directory carries no resources.
+public:
+    // The resources of the program file `file`. A file that cannot be read, or that carries no
+    // resources, gives a set without resources.
     explicit InstallerResources(std::filesystem::path file);
 
-    // The resources of the running program (/proc/self/exe).
+    // The resources of the running program.
     static InstallerResources ofRunningProgram();
 
     const std::filesystem::path& file() const { return m_file; }
@@ -46,16 +34,13 @@ class InstallerResources {
     // or the target cannot be written; a partly written target is removed.
     void copyTo(const std::string& name, const std::filesystem::path& target) const;
 
-  private:
-    struct Entry {
-        std::string name;
-        std::uint64_t offset = 0;
-        std::uint64_t size = 0;
-    };
-    const Entry& find(const std::string& name) const;
+private:
+    struct Store;  // where the platform keeps the resources
+    InstallerResources(std::filesystem::path file, std::shared_ptr<const Store> store);
+    [[noreturn]] void failMissing(const std::string& name) const;
 
     std::filesystem::path m_file;
-    std::vector<Entry> m_entries;
+    std::shared_ptr<const Store> m_store;
 };
 
 }  // namespace kavrin::installer

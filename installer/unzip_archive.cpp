@@ -28,10 +28,11 @@ std::string displayPath(const std::filesystem::path& path) {
 
 // Owns an archive opened for reading.
 class ZipReader {
-  public:
+public:
     explicit ZipReader(const std::filesystem::path& archive) : m_path(archive) {
         int code = 0;
-        m_zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+        // libzip takes file names as UTF-8 on Windows.
+        m_zip = zip_open(pathToUtf8(archive).c_str(), ZIP_RDONLY, &code);
         if (!m_zip) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -53,14 +54,14 @@ class ZipReader {
         throw InstallError("无法读取安装包 " + displayPath(m_path) + "：" + reason);
     }
 
-  private:
+private:
     std::filesystem::path m_path;
     zip_t* m_zip = nullptr;
 };
 
 // Owns one entry opened for reading.
 class ZipEntryReader {
-  public:
+public:
     ZipEntryReader(const ZipReader& archive, zip_uint64_t index)
         : m_file(zip_fopen_index(archive.get(), index, 0)) {
         if (!m_file) {
@@ -75,17 +76,17 @@ class ZipEntryReader {
     zip_int64_t read(char* buffer, std::size_t size) { return zip_fread(m_file, buffer, size); }
     std::string errorText() const { return zip_file_strerror(m_file); }
 
-  private:
+private:
     zip_file_t* m_file;
 };
 
 // A new file beside its final place; removed unless it has been renamed over that place.
 class PendingFile {
-  public:
+public:
     PendingFile(std::filesystem::path target, const std::string& uniqueTag)
         : m_target(std::move(target)) {
-        m_path =
-            m_target.parent_path() / ("." + m_target.filename().string() + ".kavrin-" + uniqueTag);
+        m_path = m_target.parent_path() /
+                 pathFromUtf8("." + pathToUtf8(m_target.filename()) + ".kavrin-" + uniqueTag);
         m_out.open(m_path, std::ios::binary | std::ios::trunc);
         if (!m_out) {
             failWrite(std::strerror(errno));
@@ -135,7 +136,7 @@ class PendingFile {
         m_committed = true;
     }
 
-  private:
+private:
     [[noreturn]] void failWrite(const std::string& reason) const {
         throw InstallError("无法写入文件 " + displayPath(m_target) + "：" + reason);
     }

@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-noto-cjk dbus-x11
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 libwine-dev
+  libz-mingw-w64-dev dpkg-dev xdotool x11-utils python3
   zip unzip curl xdg-utils procps chromium
   xdg-user-dirs libglib2.0-bin
   libxcb1-dev xdotool x11-utils python3 qt6-translations-l10n
@@ -29,4 +30,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows build compiles libzip from Debian's source package (scripts/mingw-deps.sh), which
+# needs the source lists. They are added beside the binary lists, for the same suites.
+if ! apt-get source --print-uris -q libzip >/dev/null 2>&1; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  sources=/etc/apt/sources.list.d/debian-src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $SUDO tee "$sources" >/dev/null
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      $SUDO tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+  fi
+  $SUDO apt-get update -q
 fi

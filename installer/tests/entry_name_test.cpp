@@ -19,8 +19,8 @@ TEST(EntryName, SafeNamesBecomeRelativePaths) {
         {"swiftshader\\libEGL.dll", "swiftshader/libEGL.dll", false},
         {"a//b/./c", "a/b/c", false},
         {"./", "", true},
-        {"a..b/..c/d..", "a..b/..c/d..", false},  // dots inside a name are fine
-        {"ab:c/d:e", "ab:c/d:e", false},          // a colon elsewhere is no drive
+        {"a..b/..c/d..", "a..b/..c/d..", false},              // dots inside a name are fine
+        {"CONFIG/console.txt", "CONFIG/console.txt", false},  // device names only whole
         {"澄衡/文件.txt", "澄衡/文件.txt", false},
     };
     for (const auto& c : cases) {
@@ -30,9 +30,11 @@ TEST(EntryName, SafeNamesBecomeRelativePaths) {
 }
 
 TEST(EntryName, NamesLeavingTheFolderAreRefused) {
-    for (const char* name :
-         {"", "/etc/passwd", "\\evil", "//server/share/x", "../x", "..", "a/../../x", "a/..",
-          "a\\..\\..\\x", "C:/Windows/x", "c:evil", "Z:", "./../x", "a/b/../../../x"}) {
+    for (const char* name : {"",        "/etc/passwd", "\\evil", "//server/share/x", "../x",
+                             "..",      "a/../../x",   "a/..",   "a\\..\\..\\x",     "C:/Windows/x",
+                             "c:evil",  "Z:",          "./../x", "a/b/../../../x",   "...",
+                             "a/. ./x", "a/.. /x",     "CON",    "a/nul.txt",        "com1",
+                             "ab:c",    "x/y:z"}) {
         try {
             safeEntryPath(name);
             ADD_FAILURE() << "accepted: " << name;

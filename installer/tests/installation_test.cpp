@@ -4,7 +4,7 @@
 #include "configure_run.h"
 #include "install_error.h"
 #include "installation.h"
-#include "installer_support.h"
+#include "installer_support_posix.h"
 #include "json_text.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
@@ -50,7 +50,7 @@ Json storedServerRecord(const std::filesystem::path& installFolder) {
 }
 
 class Installation : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "download");
         installer = test::makeInstaller(dir / "download", test::realPayload());

@@ -1,12 +1,11 @@
-// Helpers of the installer tests: archives built on the spot, installer files carrying
-// resources, environment variables set for one test, waiting for a file.
+// Helpers of the installer tests: archives built on the spot, waiting for a file, listing a
+// folder.
 #pragma once
 
 #include <zip.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "installer_resources.h"
+#include "atomic_file.h"
 #include "support/files.h"
 
 namespace kavrin::installer::test {
@@ -32,7 +31,7 @@ struct ZipItem {
 // Writes a zip archive with the items in order, files deflate-compressed.
 inline void writeZip(const std::filesystem::path& file, const std::vector<ZipItem>& items) {
     int code = 0;
-    zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* zip = zip_open(pathToUtf8(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) {
         throw std::runtime_error("zip_open failed");
     }
@@ -70,49 +69,10 @@ inline void writeZip(const std::filesystem::path& file, const std::vector<ZipIte
     }
 }
 
-// An installer file in `folder`: some program bytes with the payload and settings attached.
-inline std::filesystem::path makeInstaller(const std::filesystem::path& folder,
-                                           const std::filesystem::path& payload,
-                                           const std::string& settings = "10.1.2.3\r\n9280\r\n") {
-    const auto program = folder / "program.bin";
-    const auto settingsFile = folder / "settings.txt";
-    writeBytes(program, std::string(4096, '\x7f'));
-    writeBytes(settingsFile, settings);
-    const auto installer = folder / "hxKavrinInstall";
-    attachResources(program, {{"KAVRIN", payload}, {"KAVRINCONFIG", settingsFile}}, installer);
-    std::filesystem::remove(program);
-    std::filesystem::remove(settingsFile);
-    return installer;
-}
-
 // The real payload of this build.
 inline std::filesystem::path realPayload() {
     return KAVRIN_PAYLOAD;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // Waits until `file` exists with content, for at most `limit`.
 inline bool waitForFile(const std::filesystem::path& file,
@@ -132,7 +92,9 @@ inline bool waitForFile(const std::filesystem::path& file,
 inline std::vector<std::string> treeOf(const std::filesystem::path& folder) {
     std::vector<std::string> paths;
     for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-        paths.push_back(std::filesystem::relative(item.path(), folder).generic_string());
+        std::string path = pathToUtf8(std::filesystem::relative(item.path(), folder));
+        std::replace(path.begin(), path.end(), '\\', '/');
+        paths.push_back(std::move(path));
     }
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -141,7 +103,7 @@ inline std::vector<std::string> treeOf(const std::filesystem::path& folder) {
 // The entry names of a zip archive, in order.
 inline std::vector<std::string> entryNames(const std::filesystem::path& archive) {
     int code = 0;
-    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+    zip_t* zip = zip_open(pathToUtf8(archive).c_str(), ZIP_RDONLY, &code);
     std::vector<std::string> names;
     if (!zip) {
         return names;

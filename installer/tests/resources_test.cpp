@@ -1,6 +1,7 @@
 // Resources appended to the installer's file, and read back from it.
 #include <gtest/gtest.h>
 
+#include "appended_resources.h"
 #include "install_error.h"
 #include "installer_resources.h"
 #include "installer_support.h"
@@ -13,7 +14,7 @@ using test::readBytes;
 using test::writeBytes;
 
 class Resources : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         writeBytes(dir / "program", program);
         writeBytes(dir / "payload", payload);

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "install_error.h"
-#include "installer_support.h"
+#include "installer_support_posix.h"
 #include "run_capture.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
@@ -87,7 +87,7 @@ TEST(DesktopEntry, ExecAndPathSurviveAnyFolderName) {
 }
 
 class ShortcutFiles : public ::testing::Test {
-  protected:
+protected:
     kavrin::test::TempDir dir;
     ScopedEnv home{"HOME", (dir / "home").string()};
     ScopedEnv config{"XDG_CONFIG_HOME", ""};

@@ -16,7 +16,7 @@
 
 #include "hxKavrinInstallFrm.h"
 #include "installation.h"
-#include "installer_support.h"
+#include "installer_support_posix.h"
 #include "json_text.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
@@ -45,7 +45,7 @@ void whenModalAppears(std::function<void(QWidget*)> action) {
 }
 
 class InstallerWindow : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "download");
         std::filesystem::copy_file(KAVRIN_INSTALLER, installer);

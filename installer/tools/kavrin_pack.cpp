@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "appended_resources.h"
 #include "atomic_file.h"
 #include "entry_name.h"
 #include "install_error.h"
@@ -53,7 +54,7 @@ FileInfo infoOf(const fs::path& path) {
 
 // The archive being written; discarded unless it was closed successfully.
 class ZipWriter {
-  public:
+public:
     explicit ZipWriter(const fs::path& file) {
         int code = 0;
         m_zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -96,7 +97,7 @@ class ZipWriter {
         m_zip = nullptr;
     }
 
-  private:
+private:
     void describe(zip_int64_t index, const std::string& name, const FileInfo& info, unsigned mode) {
         const auto i = static_cast<zip_uint64_t>(index);
         check(zip_file_set_mtime(m_zip, i, info.modified, 0) == 0, name);

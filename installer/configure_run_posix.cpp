@@ -1,0 +1,24 @@
+// The configuration run outside Windows: the argument vector as it is, through posix_spawn.
+#include "configure_run.h"
+
+#include "atomic_file.h"
+#include "install_error.h"
+#include "run_capture.h"
+
+namespace kavrin::installer {
+
+namespace {
+constexpr int kHidden = 0;  // SW_HIDE
+}
+
+void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
+                  const std::string& port) {
+    const auto command = configureCommand(installFolder, host, port);
+    std::string ignored;
+    if (runAndCapture(command, ignored, kHidden, /*waitAndCapture=*/false,
+                      /*keepUIResponsive=*/false, pathToUtf8(installFolder)) != 0) {
+        throw InstallError("无法启动 " + command.front() + " 更新配置数据");
+    }
+}
+
+}  // namespace kavrin::installer

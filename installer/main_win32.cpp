@@ -1,0 +1,17 @@
+// hxKavrinInstall: installs the browser program from the payload it carries.
+// windows.h comes first: the other Windows headers rely on it.
+#include <windows.h>
+
+#include "atomic_file.h"
+#include "hxKavrinInstallFrm_win32.h"
+#include "system_info.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    using kavrin::installer::InstallerResources;
+    kavrin::installer::ThxKavrinInstallForm form(kavrin::pathFromUtf8(kavrin::exePath()),
+                                                 InstallerResources::ofRunningProgram());
+    if (!form.bCreate(instance, showCommand)) {
+        return 1;
+    }
+    return form.iRun();
+}

@@ -12,10 +12,10 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick fonts-noto-cjk dbus-x11
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 libwine-dev
-  libz-mingw-w64-dev dpkg-dev xdotool x11-utils python3
+  libz-mingw-w64-dev dpkg-dev
   zip unzip curl xdg-utils procps chromium
   xdg-user-dirs libglib2.0-bin
-  libxcb1-dev xdotool x11-utils python3 qt6-translations-l10n
+  libxcb1-dev xdotool x11-utils python3 qt6-translations-l10n tesseract-ocr tesseract-ocr-chi-sim
 )
 
 missing=()

@@ -20,7 +20,7 @@ namespace kavrin::installer {
 class ThxKavrinInstallForm : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     // `installerProgram` is the installer's own file: it carries the resources, and the
     // temporary archive is written beside it.
     explicit ThxKavrinInstallForm(std::filesystem::path installerProgram,
@@ -29,11 +29,11 @@ class ThxKavrinInstallForm : public QWidget {
     // Whether an installation is under way.
     bool bIsInstalling() const { return FInstalling; }
 
-  private slots:
+private slots:
     void btn_SelectClick();
     void btn_InstallClick();
 
-  private:
+private:
     void FormCreate();
     void LoadServerDefaults();
     void OnUnZipProcess(const UnzipProgress& progress);

@@ -7,7 +7,7 @@
 namespace kavrin::installer {
 
 class InstallError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

@@ -4,6 +4,7 @@
 
 #include "atomic_file.h"
 #include "configure_run.h"
+#include "engine_check.h"
 #include "install_error.h"
 #include "shortcuts.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Removes a file when the scope ends, however it ends.
 class RemoveOnExit {
-  public:
+public:
     explicit RemoveOnExit(std::filesystem::path file) : m_file(std::move(file)) {}
     ~RemoveOnExit() {
         std::error_code ignored;
@@ -22,7 +23,7 @@ class RemoveOnExit {
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;
 
-  private:
+private:
     std::filesystem::path m_file;
 };
 
@@ -83,6 +84,12 @@ void runInstallation(const InstallerResources& resources,
     notify(callbacks.status, std::string(kStatusShortcuts));
     CreateShortcuts(folder, shortcutFolders);
 
+    // The files stay installed; what is left to do is installing the engine's libraries.
+    if (const auto missing = missingEngineLibraries(folder); !missing.empty()) {
+        const std::string text = missingEngineText(missing);
+        notify(callbacks.status, text);
+        throw InstallError(text);
+    }
     notify(callbacks.status, std::string(kStatusDone));
 }
 

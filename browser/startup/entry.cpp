@@ -15,19 +15,27 @@ namespace kavrin {
 
 namespace {
 
+constexpr int kModuleMissingExitCode = 3;
+
 // Loads the browser module from the program folder and runs it. When it cannot be loaded the
-// program says why and ends like any other run.
+// program says which file or library is missing and ends with a failure code.
 int runBrowserModule(int argc, char** argv, const TEntClas* params) {
     const std::string path = exeFolder() + SharedLibrary::fileName(kBrowserModuleName);
     SharedLibrary module(path);
+    if (!module.loaded()) {
+        std::fprintf(stderr,
+                     "HXKavrin: 无法加载浏览器模块 %s：%s\n"
+                     "HXKavrin: 请确认该文件存在，且浏览器引擎的库（Qt WebEngine）已安装。\n",
+                     path.c_str(), module.error().c_str());
+        return kModuleMissingExitCode;
+    }
     auto entry = reinterpret_cast<KavrinBrowserMain>(module.symbol(kBrowserMainSymbol));
     if (!entry) {
-        std::fprintf(stderr, "HXKavrin: 无法加载浏览器引擎（%s）\n",
-                     module.loaded() ? kBrowserMainSymbol : module.error().c_str());
-        return 0;
+        std::fprintf(stderr, "HXKavrin: 浏览器模块 %s 缺少入口 %s\n", path.c_str(),
+                     kBrowserMainSymbol);
+        return kModuleMissingExitCode;
     }
-    entry(argc, argv, params);
-    return 0;
+    return entry(argc, argv, params);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "cef_popup_base_form.h"
 #include "engine_setup.h"
 #include "kavrin_page.h"
+#include "page_recovery.h"
 #include "popup_geometry.h"
 
 namespace kavrin {
@@ -199,13 +200,43 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
                 }
             });
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status != QWebEnginePage::NormalTerminationStatus) {
-                    chrmMainLoadError(-1, QStringLiteral("渲染进程已退出"),
-                                      CURL.isEmpty() ? FURL : CURL);
-                }
-            });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &TcefBaseForm::renderProcessGone);
+    if (recoversByItself() && !m_recovery) {
+        m_recovery = new PageRecovery(this);
+        connect(m_recovery, &PageRecovery::countdownChanged, this, &TcefBaseForm::showCountdown);
+        connect(m_recovery, &PageRecovery::retryDue, this, [this](const QUrl& url) {
+            if (m_page) {
+                m_page->load(url);
+            }
+        });
+    }
+}
+
+void TcefBaseForm::renderProcessGone(QWebEnginePage::RenderProcessTerminationStatus status,
+                                     int exitCode) {
+    if (status == QWebEnginePage::NormalTerminationStatus || FClosing || FCanClose) {
+        return;
+    }
+    const QString address = CURL.isEmpty() ? FURL : CURL;
+    if (m_recovery && m_recovery->renderProcessDied() && m_page) {
+        m_page->load(QUrl(address));
+        return;
+    }
+    const char* reason = status == QWebEnginePage::CrashedTerminationStatus  ? "崩溃"
+                         : status == QWebEnginePage::KilledTerminationStatus ? "被终止"
+                                                                             : "异常退出";
+    chrmMainLoadError(-1,
+                      QStringLiteral("渲染进程已退出：%1，退出码 %2")
+                          .arg(QString::fromUtf8(reason))
+                          .arg(exitCode),
+                      address);
+}
+
+void TcefBaseForm::showCountdown(int secondsLeft) {
+    if (m_errorMark && secondsLeft > 0) {
+        pnl_Error->setText(m_errorText + QLatin1Char('\n') +
+                           QString::fromUtf8(kRetryText).arg(secondsLeft));
+    }
 }
 
 bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
@@ -329,6 +360,10 @@ void TcefBaseForm::chrmMainLoadingChanged(const QWebEngineLoadingInfo& info) {
             unsetCursor();
             if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
                 chrmMainLoadEnd(info.url().toString());  // the server's page is shown
+                if (m_recovery && info.errorCode() >= 500) {
+                    // ... and the server is tried again behind it until it answers properly.
+                    m_recovery->loadFailed(info.url());
+                }
             } else {
                 chrmMainLoadError(info.errorCode(), info.errorString(), info.url().toString());
             }
@@ -345,6 +380,14 @@ void TcefBaseForm::chrmMainBeforeBrowse() {
         return;
     }
     setCursor(Qt::BusyCursor);
+    if (m_recovery) {
+        m_recovery->navigationStarted(QUrl(CURL));
+        if (m_recovery->trying()) {
+            // A try of its own keeps the error panel until it has succeeded.
+            QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADSTART));
+            return;
+        }
+    }
     m_errorMark = false;
     pnl_Error->setText(QString::fromUtf8(kLoadingText));
     showPanel(pnl_Error);
@@ -352,8 +395,14 @@ void TcefBaseForm::chrmMainBeforeBrowse() {
 }
 
 void TcefBaseForm::chrmMainLoadEnd(const QString& url) {
+    if (m_recovery && m_recovery->trying() && sameAddress(url, CURL)) {
+        m_errorMark = false;  // the try succeeded: the page is back
+    }
     if (!sameAddress(url, CURL) || m_errorMark) {
         return;
+    }
+    if (m_recovery) {
+        m_recovery->loadSucceeded();
     }
     showPanel(pnl_Client);
     QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADEND));
@@ -365,8 +414,12 @@ void TcefBaseForm::chrmMainLoadError(int code, const QString& text, const QStrin
     }
     if (sameAddress(url, CURL) && code != kAbortedError) {
         m_errorMark = true;
-        pnl_Error->setText(QString::fromUtf8(kLoadErrorText).arg(text, url));
+        m_errorText = QString::fromUtf8(kLoadErrorText).arg(text, url);
+        pnl_Error->setText(m_errorText);
         showPanel(pnl_Error);
+        if (m_recovery) {
+            m_recovery->loadFailed(QUrl(url));
+        }
         QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADERROR));
     } else {
         showPanel(pnl_Client);
@@ -527,7 +580,7 @@ void TcefBaseForm::TakeSnapshot() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
-    dialog.setNameFilter(QStringLiteral("位图文件(*.bmp *.BMP)"));
+    dialog.setNameFilter(QStringLiteral("位图文件(*.bmp)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty() ||
         !cefWinParent) {
         return;

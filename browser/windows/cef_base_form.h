@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QWebEnginePage>
 #include <QWidget>
 #include <memory>
 
@@ -20,6 +21,7 @@ class QWebEngineView;
 namespace kavrin {
 
 class KavrinPage;
+class PageRecovery;
 
 // Context-menu command identifiers of the window's own entries and of the engine entries that
 // are removed.
@@ -38,6 +40,7 @@ enum ContextMenuId : int {
 
 inline constexpr const char* kLoadingText = "加载中...";
 inline constexpr const char* kLoadErrorText = "加载失败(%1)，请检查配置参数(%2)是否正确";
+inline constexpr const char* kRetryText = "将在 %1 秒后自动重试";
 
 class TcefBaseForm : public QWidget {
     Q_OBJECT
@@ -97,6 +100,9 @@ protected:
     virtual void createBrowser();
     // Whether the window loads its URL once its browser exists.
     virtual bool loadsOwnUrl() const { return true; }
+    // Whether the window gets its page back by itself after a failed load or a dead render
+    // process (a popup belongs to its opener and does not).
+    virtual bool recoversByItself() const { return true; }
     // Sets the page up as this window's browser.
     void attachPage(KavrinPage* page);
     // A window whose loading and error panel is hidden for good shows its browser always.
@@ -120,6 +126,8 @@ protected:
 private:
     void chrmMainLoadingChanged(const QWebEngineLoadingInfo& info);
     void chrmMainBeforeBrowse();
+    void renderProcessGone(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void showCountdown(int secondsLeft);
     void chrmMainLoadEnd(const QString& url);
     void chrmMainLoadError(int code, const QString& text, const QString& url);
     void chrmMainBeforePopup(QWebEngineNewWindowRequest& request);
@@ -140,6 +148,8 @@ private:
     bool FIsShowMenu = false;
     bool FIsShowTitle = false;
     bool m_errorMark = false;
+    QString m_errorText;
+    PageRecovery* m_recovery = nullptr;
     bool m_errorPanelEnabled = true;
     bool m_registered = false;
     bool m_f12DownUnhandled = false;

@@ -31,6 +31,7 @@ public:
 protected:
     void createBrowser() override {}
     bool loadsOwnUrl() const override { return false; }
+    bool recoversByItself() const override { return false; }
 
 private:
     bool FClientInitialized = false;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "configure_run.h"
+#include "engine_check.h"
 #include "install_error.h"
 #include "installation.h"
 #include "installer_support_posix.h"
 #include "json_text.h"
+#include "run_capture.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
 
@@ -202,6 +204,38 @@ TEST_F(Installation, ProgramThatCannotStartIsReported) {
     std::filesystem::permissions(folder / kBrowserProgram, std::filesystem::perms(0644));
     EXPECT_THROW(RunConfigure(folder, "h", "1"), InstallError);
     EXPECT_THROW(RunConfigure(dir / "missing", "h", "1"), InstallError);
+}
+
+TEST_F(Installation, MissingEngineLibrariesAreNamedAndTheFilesStay) {
+    // A payload whose browser module needs a library this machine lacks.
+    std::string output;
+    const auto payload = dir / "stub.zip";
+    ASSERT_EQ(runAndCapture({KAVRIN_PACK, "payload", payload.string(),
+                             std::string("HXKavrin=") + KAVRIN_PROGRAM,
+                             std::string("libhxkavrin_browser.so=") + KAVRIN_STUB_MODULE},
+                            output),
+              0)
+        << output;
+    installer = test::makeInstaller(dir / "download", payload);
+    Recorder recorder;
+    const auto folder = dir / "opt" / "kavrin";
+    try {
+        install(folder.string(), "h", "1", recorder);
+        ADD_FAILURE() << "a machine without the engine was reported as done";
+    } catch (const InstallError& error) {
+        EXPECT_NE(std::string(error.what()).find("libkavrin_absent_library.so"), std::string::npos)
+            << error.what();
+        EXPECT_EQ(recorder.events.back(), "status " + std::string(error.what()));
+    }
+    EXPECT_FALSE(recorder.saw("status " + std::string(kStatusDone)));
+    EXPECT_TRUE(std::filesystem::exists(folder / "libhxkavrin_browser.so"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "HXKavrin"));
+    EXPECT_FALSE(std::filesystem::exists(temporaryArchive()));
+
+    // The engine's own libraries are named with the package to install.
+    const std::string text = missingEngineText(
+        {{"libQt6WebEngineCore.so.6", debianPackageOf("libQt6WebEngineCore.so.6")}});
+    EXPECT_NE(text.find("apt-get install libqt6webenginecore6"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -103,9 +103,13 @@ TEST_F(BaseFormTest, PanelFollowsTheMainFrameLoad) {
     form->setURL(QString::fromStdString(refused));
     ASSERT_TRUE(waitFor([&] { return failed == 1; }));
     EXPECT_TRUE(form->isErrorPanelShown());
-    EXPECT_EQ(form->errorPanelText(),
+    // The error line, then the countdown to the next try of its own.
+    const QStringList lines = form->errorPanelText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << form->errorPanelText().toStdString();
+    EXPECT_EQ(lines[0],
               QStringLiteral("加载失败(net::ERR_CONNECTION_REFUSED)，请检查配置参数(%1)是否正确")
                   .arg(QString::fromStdString(refused)));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("将在 "))) << lines[1].toStdString();
 
     // The next good page brings the browser back.
     form->setURL(QString::fromStdString(server.url("/other")));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineView>
+#include <atomic>
 #include <future>
 
 #include "bridge_fixture.h"
@@ -134,6 +135,36 @@ TEST_F(MainFormTest, SettingsDialogStoresAndReloads) {
     eval(form, "window.__r=hxapi.MD5Sync('abc')");
     EXPECT_EQ(eval(form, "window.__r").toString(),
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+}
+
+TEST_F(MainFormTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) {
+    const int downPort = test::refusedPort();
+    store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(downPort) +
+          "\",\"currprotocol\":\"http\"}");
+    TEntClas params;
+    auto* form = new ThxMainForm(params);
+    FormsMgr().setMainForm(form);
+    int failed = 0;
+    QObject::connect(form, &TcefBaseForm::loadFailed, [&] { ++failed; });
+    form->show();
+    ASSERT_TRUE(waitFor([&] { return failed > 0; }));
+    {
+        ThxConfForm dialog(form);
+        dialog.edt_Port->setText(QString::number(foreign.port()));
+        dialog.btn_OKClick();
+    }
+    ASSERT_TRUE(waitFor([&] { return form->page()->title() == QStringLiteral("other server"); }));
+    // The address that failed is not tried behind the new one.
+    test::TestServer late;
+    std::atomic<int> asked{0};
+    late.routes().Get("/kavrin/", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.set_content("<title>late</title>", "text/html");
+    });
+    late.start(downPort);
+    test::spin(4000);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(form->page()->title(), QStringLiteral("other server"));
 }
 
 TEST_F(MainFormTest, ClosingTheMainWindowClosesTheOthersFirst) {

@@ -66,14 +66,17 @@ TEST_F(ConfigurationOnlyRun, StoresTheServerRecord) {
     }
 }
 
-TEST_F(ConfigurationOnlyRun, OtherCommandsAndEngineProcessesStoreNothing) {
+TEST_F(ConfigurationOnlyRun, OtherStartsStoreNothingAndNameTheMissingBrowserModule) {
+    // The copy has no browser module beside it: every start that needs one says which file is
+    // missing and fails; the configuration-only run above needs none.
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"cmd=10081", "ip=x"},
                                                {"cmd=abc", "ip=x"},
                                                {"ip=x"},
                                                {"--type=renderer", "cmd=10080"}}) {
         std::string output;
-        EXPECT_EQ(run(args, &output), 0) << output;
+        EXPECT_NE(run(args, &output), 0) << args.front();
+        EXPECT_NE(output.find("hxkavrin_browser"), std::string::npos) << output;
         EXPECT_FALSE(std::filesystem::exists(record())) << args.front();
     }
 }

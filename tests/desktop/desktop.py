@@ -170,6 +170,18 @@ class XServer:
                 for r in range(height)]
 
 
+    def read_text(self, x, y, w, h):
+        """The text a person reads in a screen rectangle (OCR, Simplified Chinese and English),
+        without blanks."""
+        image = subprocess.run(
+            ["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-scale", "300%",
+             "-colorspace", "Gray", "png:-"],
+            env=self.env, capture_output=True, timeout=30, check=True).stdout
+        text = subprocess.run(["tesseract", "stdin", "stdout", "-l", "chi_sim+eng", "--psm", "6"],
+                              input=image, capture_output=True, timeout=60).stdout
+        return re.sub(r"\s+", "", text.decode(errors="replace"))
+
+
 def count_pixels(pixels, test):
     return sum(1 for row in pixels for p in row if test(p))
 

@@ -372,5 +372,65 @@ class KeyTest(DesktopCase):
         server.wait_report(lambda r: r["kind"] == "resize" and r["w"] == full)
 
 
+class ChineseTextTest(unittest.TestCase):
+    """The toolkit's and the engine's own texts are Chinese: menus, buttons, file dialogs."""
+
+    def start(self, *args, script=""):
+        x, server = XServer(), PageServer()
+        server.pages["/kavrin/"] = page("看板", "<p style='height:600px'>看板</p>",
+                                       "report('loaded');" + script)
+        kavrin = Kavrin(x, server.port, args)
+        self.addCleanup(x.close)
+        self.addCleanup(server.close)
+        self.addCleanup(kavrin.close)
+        server.wait_report(lambda r: r["kind"] == "loaded")
+        return x, server
+
+    def context_menu(self, x):
+        main = x.window(MAIN)
+        info = x.info(main)
+        x.click(info["x"] + 300, info["y"] + 300, button=3)
+        (_, menu), = wait_until(lambda: x.popup_lists(), 10, 0.05, "the context menu")
+        time.sleep(0.3)
+        return menu
+
+    def test_context_menu_entries_with_the_flag_off_and_on(self):
+        cases = [  # isShowMenu, what the menu says, what it must not say
+            ("isShowMenu=0", ["重新加载"], ["拷贝界面", "Reload", "Save", "Back", "View"]),
+            ("isShowMenu=2", ["重新加载", "拷贝界面", "检查元素"], ["Reload", "Save", "Back"]),
+        ]
+        for flag, shown, absent in cases:
+            with self.subTest(flag):
+                x, _ = self.start(flag)
+                menu = self.context_menu(x)
+                text = x.read_text(menu["x"], menu["y"], menu["w"], menu["h"])
+                for entry in shown:
+                    self.assertIn(entry, text)
+                for entry in absent:
+                    self.assertNotIn(entry, text)
+                self.assertEqual(text.count("重新加载"), 1, text)
+                x.key("Escape")
+
+    def test_message_box_buttons_and_the_snapshot_dialog(self):
+        x, _ = self.start("isShowMenu=2", script="setTimeout(function(){hxapi.apiVersion('')},300)")
+        box = x.window("提示")
+        info = x.info(box)
+        self.assertIn("确定", x.read_text(info["x"], info["y"], info["w"], info["h"]))
+        x.key("Return")
+        wait_until(lambda: len(x.windows_named("提示")) == 1, 10, 0.1, "the second box")
+        x.key("Return")
+        wait_until(lambda: not x.windows_named("提示"), 10, 0.1, "the boxes gone")
+
+        # "拷贝界面" asks where to save, in a Chinese file dialog with the bitmap filter.
+        self.context_menu(x)
+        x.key("Down", "Down", "Return")
+        dialog = x.window("另存为")
+        info = x.info(dialog)
+        text = x.read_text(info["x"], info["y"], info["w"], info["h"])
+        self.assertIn("位图文件(*.bmp)", text.replace("（", "(").replace("）", ")"))
+        self.assertNotIn("Cancel", text)
+        x.key("Escape")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -25,9 +25,14 @@ public:
 
     httplib::Server& routes() { return m_server; }
 
-    // Starts serving; returns the port.
-    int start() {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+    // Starts serving on a free port, or on `port` when given; returns the port.
+    int start(int port = 0) {
+        if (port > 0) {
+            m_server.bind_to_port("127.0.0.1", port);
+            m_port = port;
+        } else {
+            m_port = m_server.bind_to_any_port("127.0.0.1");
+        }
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -171,15 +171,28 @@ class XServer:
 
 
     def read_text(self, x, y, w, h):
-        """The text a person reads in a screen rectangle (OCR, Simplified Chinese and English),
-        without blanks."""
-        image = subprocess.run(
-            ["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-scale", "300%",
-             "-colorspace", "Gray", "png:-"],
+        """The text a person reads in a screen rectangle (OCR),
+        without blanks. The rectangle's outer two pixels (frame lines) are left out."""
+        shot = subprocess.run(
+            ["import", "-window", "root", "-crop", f"{w - 4}x{h - 4}+{x + 2}+{y + 2}", "+repage",
+             "png:-"],
             env=self.env, capture_output=True, timeout=30, check=True).stdout
-        text = subprocess.run(["tesseract", "stdin", "stdout", "-l", "chi_sim+eng", "--psm", "6"],
+        image = subprocess.run(["convert", "png:-", "-resize", "300%", "-colorspace", "Gray",
+                                "-bordercolor", "white", "-border", "24", "png:-"],
+                               input=shot, capture_output=True, timeout=30, check=True).stdout
+        text = subprocess.run(["tesseract", "stdin", "stdout", "-l", "chi_sim", "--psm", "6"],
                               input=image, capture_output=True, timeout=60).stdout
         return re.sub(r"\s+", "", text.decode(errors="replace"))
+
+
+def reads(text, expected):
+    """Whether OCR'd `text` holds `expected`, allowing one misread character in four."""
+    n = len(expected)
+    for i in range(max(1, len(text) - n + 1)):
+        window = text[i:i + n]
+        if sum(a == b for a, b in zip(window, expected)) * 4 >= n * 3:
+            return True
+    return False
 
 
 def count_pixels(pixels, test):

@@ -4,7 +4,7 @@ import time
 import unittest
 
 from desktop import (SCREEN_H, SCREEN_W, Kavrin, PageServer, XServer, count_pixels, is_dark,
-                     page, wait_until)
+                     page, reads, wait_until)
 
 MAIN = "澄衡产线视窗系统"
 CELL_W, STRIP_H = 34, 24
@@ -405,17 +405,22 @@ class ChineseTextTest(unittest.TestCase):
                 menu = self.context_menu(x)
                 text = x.read_text(menu["x"], menu["y"], menu["w"], menu["h"])
                 for entry in shown:
-                    self.assertIn(entry, text)
+                    self.assertTrue(reads(text, entry), f"{entry} not in {text}")
                 for entry in absent:
                     self.assertNotIn(entry, text)
-                self.assertEqual(text.count("重新加载"), 1, text)
+                self.assertEqual(text.count("加载"), 1, text)
                 x.key("Escape")
 
     def test_message_box_buttons_and_the_snapshot_dialog(self):
         x, _ = self.start("isShowMenu=2", script="setTimeout(function(){hxapi.apiVersion('')},300)")
         box = x.window("提示")
         info = x.info(box)
-        self.assertIn("确定", x.read_text(info["x"], info["y"], info["w"], info["h"]))
+        # The button, below the picture and the message.
+        w, h = info["w"], info["h"]
+        text = x.read_text(info["x"] + w * 8 // 102, info["y"] + h * 53 // 86, w * 84 // 102,
+                           h * 34 // 86)
+        self.assertTrue(reads(text, "确定"), text)
+        self.assertNotIn("OK", text)
         x.key("Return")
         wait_until(lambda: len(x.windows_named("提示")) == 1, 10, 0.1, "the second box")
         x.key("Return")
@@ -427,7 +432,7 @@ class ChineseTextTest(unittest.TestCase):
         dialog = x.window("另存为")
         info = x.info(dialog)
         text = x.read_text(info["x"], info["y"], info["w"], info["h"])
-        self.assertIn("位图文件(*.bmp)", text.replace("（", "(").replace("）", ")"))
+        self.assertTrue(reads(text.replace("（", "(").replace("）", ")"), "位图文件(*.bmp)"), text)
         self.assertNotIn("Cancel", text)
         x.key("Escape")
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Soak: the real HXKavrin on a bare X server against a local dashboard, cycle after cycle.
+
+One cycle: reload the dashboard; open and close 5 script popups; open a document viewer,
+switch it twice (by keys, as a person) and close it (by its close picture); make 200 page API
+calls. Reports the total resident memory (PSS) of all the program's processes after the warm-up
+and at the end, the cycle times, and the windows and processes left at the end.
+
+    python3 bench/soak/run.py [--cycles 2000] [--warmup 50] [build/native/bin]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "desktop"))
+from desktop import Kavrin, PageServer, XServer, page, wait_until  # noqa: E402
+
+DASHBOARD = """
+var cycle = Number(sessionStorage.cycle || 0) + 1;
+sessionStorage.cycle = cycle;
+window.$hxMsgTool = {getFileUrl: function (entry) {
+  entry.url = location.origin + '/doc' + entry.index;
+  hxapi.afterGetFileUrl(JSON.stringify(entry));
+}};
+var replies = 0;
+$hxapi = {currCallBack: function () { replies++; }};
+function later(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+async function run() {
+  var popups = [];
+  for (var i = 0; i < 5; i++) {
+    popups.push(window.open('/popup', 'p' + i,
+        'left=' + (20 + i * 40) + ',top=' + (20 + i * 30) + ',width=300,height=200'));
+  }
+  await later(50);
+  for (var tries = 0; tries < 200; tries++) {
+    if (popups.every(function (w) {
+      try { return w.document.readyState === 'complete' && w.location.pathname === '/popup'; }
+      catch (e) { return false; }
+    })) break;
+    await later(20);
+  }
+  popups.forEach(function (w) { w.close(); });
+  for (var n = 0; n < 100; n++) { hxapi.MD5Sync('soak' + n); hxapi.getItem(JSON.stringify({key: 'soak'})); }
+  for (var t = 0; t < 500 && replies < 100; t++) { await later(10); }
+  var files = [0, 1, 2].map(function (i) {
+    return {docname: 'doc' + i, url: location.origin + '/doc' + i};
+  });
+  hxapi.showDocBrowser(JSON.stringify({index: 0, filelist: files}));
+  report('ready', {cycle: cycle, replies: replies});
+  for (;;) {
+    var r = await fetch('/next?cycle=' + cycle);
+    if ((await r.text()).indexOf('go') >= 0) { location.reload(); return; }
+    await later(50);
+  }
+}
+addEventListener('load', run);
+"""
+
+
+def pss_kb(pgid):
+    """Proportional set size of every process in the program's process group, in kB."""
+    total, count = 0, 0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.getpgid(int(pid)) != pgid:
+                continue
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+            count += 1
+        except (OSError, ProcessLookupError):
+            pass
+    return total, count
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bin", nargs="?", default="build/native/bin")
+    parser.add_argument("--cycles", type=int, default=2000)
+    parser.add_argument("--warmup", type=int, default=50)
+    args = parser.parse_args()
+    os.environ["KAVRIN_BIN"] = os.path.abspath(args.bin)
+
+    x, server = XServer(), PageServer()
+    server.pages["/kavrin/"] = page("看板", "", DASHBOARD)
+    server.pages["/popup"] = page("弹窗")
+    for i in range(3):
+        server.pages[f"/doc{i}"] = page(f"doc{i}")
+    go = {"cycle": 0}
+    server.pages["/next"] = "wait"
+    kavrin = Kavrin(x, server.port)
+    pgid = os.getpgid(kavrin.proc.pid)
+    times, warm = [], None
+    try:
+        for cycle in range(1, args.cycles + 1):
+            start = time.monotonic()
+            server.wait_report(lambda r: r["kind"] == "ready" and r["cycle"] == cycle, 60)
+            viewer = x.window("doc0", timeout=30)
+            for keys, title in ((("Down", "Return"), "doc1"), (("Down", "Return"), "doc2")):
+                x.click(164, 12)
+                wait_until(lambda: x.popup_lists(), 10, 0.02, "the list")
+                x.key(*keys)
+                wait_until(lambda: x.name_of(viewer) == title, 15, 0.02, title)
+            x.click(1600 - 17, 12)
+            wait_until(lambda: x.info(viewer) is None or not x.info(viewer)["mapped"], 15, 0.02,
+                       "the viewer closed")
+            with server.cond:
+                server.reports.clear()
+                server.requests.clear()
+            server.pages["/next"] = "go"
+            wait_until(lambda: any(r.startswith("/kavrin/") for r in server.requests), 30, 0.02,
+                       "the reload")
+            server.pages["/next"] = "wait"
+            times.append(time.monotonic() - start)
+            if cycle == args.warmup:
+                warm = (pss_kb(pgid), statistics.median(times[-20:]))
+            if cycle % 50 == 0:
+                print(f"cycle {cycle}: {statistics.median(times[-20:]):.2f} s/cycle, "
+                      f"PSS {pss_kb(pgid)[0] / 1024:.1f} MB", flush=True)
+        time.sleep(3)
+        end = (pss_kb(pgid), statistics.median(times[-20:]))
+        windows = x.named_windows()
+        (warm_pss, warm_procs), warm_cycle = warm
+        (end_pss, end_procs), end_cycle = end
+        print(f"after warm-up ({args.warmup} cycles): PSS {warm_pss / 1024:.1f} MB in {warm_procs} "
+              f"processes, {warm_cycle:.2f} s/cycle")
+        print(f"after {args.cycles} cycles: PSS {end_pss / 1024:.1f} MB in {end_procs} processes, "
+              f"{end_cycle:.2f} s/cycle")
+        print(f"growth {100.0 * (end_pss - warm_pss) / warm_pss:+.1f} % (goal < 5 %), "
+              f"cycle time {100.0 * (end_cycle - warm_cycle) / warm_cycle:+.1f} % (goal within 10 %)")
+        print(f"windows at the end: {sorted(windows.values())}")
+    finally:
+        kavrin.close()
+        server.close()
+        x.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -29,6 +29,7 @@ var replies = 0;
 $hxapi = {currCallBack: function () { replies++; }};
 function later(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
 async function run() {
+  var t0 = Date.now();
   var popups = [];
   for (var i = 0; i < 5; i++) {
     popups.push(window.open('/popup', 'p' + i,
@@ -42,14 +43,16 @@ async function run() {
     })) break;
     await later(20);
   }
+  var tPopups = Date.now();
   popups.forEach(function (w) { w.close(); });
   for (var n = 0; n < 100; n++) { hxapi.MD5Sync('soak' + n); hxapi.getItem(JSON.stringify({key: 'soak'})); }
   for (var t = 0; t < 500 && replies < 100; t++) { await later(10); }
+  var tCalls = Date.now();
   var files = [0, 1, 2].map(function (i) {
     return {docname: 'doc' + i, url: location.origin + '/doc' + i};
   });
   hxapi.showDocBrowser(JSON.stringify({index: 0, filelist: files}));
-  report('ready', {cycle: cycle, replies: replies});
+  report('ready', {cycle: cycle, replies: replies, popups: tPopups - t0, calls: tCalls - tPopups});
   for (;;) {
     var r = await fetch('/next?cycle=' + cycle);
     if ((await r.text()).indexOf('go') >= 0) { location.reload(); return; }
@@ -100,24 +103,38 @@ def main():
     try:
         for cycle in range(1, args.cycles + 1):
             start = time.monotonic()
-            server.wait_report(lambda r: r["kind"] == "ready" and r["cycle"] == cycle, 60)
+            ready = server.wait_report(lambda r: r["kind"] == "ready" and r["cycle"] == cycle, 60)
+            if os.environ.get("SOAK_VERBOSE"):
+                print(f"  page {time.monotonic() - start:.2f} s {ready}", flush=True)
             viewer = x.window("doc0", timeout=30)
+            if os.environ.get("SOAK_VERBOSE"):
+                print(f"  viewer {time.monotonic() - start:.2f} s", flush=True)
             for keys, title in ((("Down", "Return"), "doc1"), (("Down", "Return"), "doc2")):
                 x.click(164, 12)
-                wait_until(lambda: x.popup_lists(), 10, 0.02, "the list")
+                wait_until(lambda: any(i["y"] < 400 for _, i in x.popup_lists()), 10, 0.02,
+                           "the list")
+                if os.environ.get("SOAK_VERBOSE"):
+                    print(f"  list open {time.monotonic() - start:.2f} s", flush=True)
                 x.key(*keys)
+                x.move_mouse(800, 500)
                 wait_until(lambda: x.name_of(viewer) == title, 15, 0.02, title)
+                if os.environ.get("SOAK_VERBOSE"):
+                    print(f"  {title} {time.monotonic() - start:.2f} s", flush=True)
             x.click(1600 - 17, 12)
             wait_until(lambda: x.info(viewer) is None or not x.info(viewer)["mapped"], 15, 0.02,
                        "the viewer closed")
             with server.cond:
                 server.reports.clear()
                 server.requests.clear()
+            if os.environ.get("SOAK_VERBOSE"):
+                print(f"  closed {time.monotonic() - start:.2f} s", flush=True)
             server.pages["/next"] = "go"
             wait_until(lambda: any(r.startswith("/kavrin/") for r in server.requests), 30, 0.02,
                        "the reload")
             server.pages["/next"] = "wait"
             times.append(time.monotonic() - start)
+            if os.environ.get("SOAK_VERBOSE"):
+                print(f"cycle {cycle}: {times[-1]:.2f} s", flush=True)
             if cycle == args.warmup:
                 warm = (pss_kb(pgid), statistics.median(times[-20:]))
             if cycle % 50 == 0:

@@ -107,6 +107,7 @@ def main():
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"  page {time.monotonic() - start:.2f} s {ready}", flush=True)
             viewer = x.window("doc0", timeout=30)
+            wait_until(lambda: (x.info(viewer) or {}).get("w") == 1600, 15, 0.02, "maximised")
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"  viewer {time.monotonic() - start:.2f} s", flush=True)
             for keys, title in ((("Down", "Return"), "doc1"), (("Down", "Return"), "doc2")):

@@ -7,17 +7,13 @@ add_library(kavrin_browser STATIC
   ${KAVRIN_BROWSER_SOURCES}
   startup/engine_setup.cpp
   startup/browser_application.cpp)
-<<<<<<< HEAD
-target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR}
-=======
 # The page script of the bridge, compiled in.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/bridge/hxapi_page.js)
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/bridge/hxapi_page.js KAVRIN_PAGE_SCRIPT)
 configure_file(bridge/hxapi_page_js.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/hxapi_page_js.h @ONLY)
 target_include_directories(kavrin_browser PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_include_directories(kavrin_browser PUBLIC
->>>>>>> bridge-transport
+target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/startup ${CMAKE_CURRENT_SOURCE_DIR}/windows
   ${CMAKE_CURRENT_SOURCE_DIR}/bridge ${CMAKE_CURRENT_SOURCE_DIR}/appwindows)
 find_package(PkgConfig REQUIRED)

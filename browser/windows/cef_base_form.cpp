@@ -17,11 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-<<<<<<< HEAD
-#include <future>
 #include <utility>
-=======
->>>>>>> bridge-transport
 
 #include "cef_form_events.h"
 #include "cef_forms_mgr.h"

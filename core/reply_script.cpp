@@ -44,9 +44,34 @@ std::string singleQuotedLiteral(const std::string& text) {
     return literal;
 }
 
-std::string replyScript(const std::string& reply) {
+std::string replyValue(const std::string& reply) {
     const bool object = !reply.empty() && reply.front() == '{';
-    return "$hxapi.currCallBack(" + (object ? reply : singleQuotedLiteral(reply)) + ");";
+    return object ? reply : singleQuotedLiteral(reply);
+}
+
+std::string replyScript(const std::string& reply) {
+    return "$hxapi.currCallBack(" + replyValue(reply) + ");";
+}
+
+void SettleScript::add(const std::string& callId, const std::string& reply) {
+    if (!m_items.empty()) {
+        m_items += ',';
+    }
+    m_items += singleQuotedLiteral(callId);
+    m_items += ',';
+    m_items += replyValue(reply);
+}
+
+std::string SettleScript::take() {
+    if (m_items.empty()) {
+        return {};
+    }
+    // The page script defines the function before any page script runs and nothing can replace
+    // it; a document without the page script has none.
+    static const std::string settle = "window[\"\\x01hxapi\\x01settle\"]";
+    std::string script = settle + "&&" + settle + "([" + m_items + "]);";
+    m_items.clear();
+    return script;
 }
 
 }  // namespace kavrin

@@ -8,6 +8,20 @@
 namespace kavrin {
 
 std::string singleQuotedLiteral(const std::string& utf8Text);
+// The reply as the page gets it: an object literal for an envelope, a string literal otherwise.
+std::string replyValue(const std::string& reply);
 std::string replyScript(const std::string& reply);
+
+// The script that settles calls made through `hxapi.invoke`: the page script's settle function
+// gets the call ids and their replies, in order, in one call.
+class SettleScript {
+public:
+    void add(const std::string& callId, const std::string& reply);
+    // The script for the replies added since the last take; empty when there were none.
+    std::string take();
+
+private:
+    std::string m_items;
+};
 
 }  // namespace kavrin

@@ -1,5 +1,5 @@
 // The page API's road for pages that are leaving: keepalive requests to the beacon address
-// "https://hxapi.invalid/<token>?[[name, data], ...]". The browser reads the calls out of the
+// "https://hxapi.invalid/<token>?[[name, data(, call id)], ...]". The browser reads the calls out of the
 // address and blocks the request, so nothing leaves the machine.
 #pragma once
 

@@ -57,8 +57,9 @@ void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const
         }
         std::string data = call.at(1).toString().toStdString();
         std::string refusal = allowed ? std::string() : refusedReply(data, origin.toStdString());
-        queued.push_back(
-            BridgeDispatcher::Call{page, std::move(name), std::move(data), std::move(refusal)});
+        queued.push_back(BridgeDispatcher::Call{page, std::move(name), std::move(data),
+                                                std::move(refusal), BridgeDispatcher::Reply::ToPage,
+                                                call.at(2).toString().toStdString()});
     }
     BridgeDispatcher::instance().post(std::move(queued));
 }
@@ -66,7 +67,7 @@ void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const
 }  // namespace
 
 QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& origin,
-                            const QString& name, const QString& data) {
+                            const QString& name, const QString& data, const QString& callId) {
     if (name == QLatin1String(kDialogProbe)) {
         return QStringLiteral("1");
     }
@@ -91,7 +92,8 @@ QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& ori
         const std::string text = data.toStdString();
         BridgeDispatcher::instance().post(
             page, call, text,
-            originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()));
+            originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()),
+            callId.toStdString());
     }
     return QString();
 }
@@ -101,7 +103,7 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
     const bool allowed = originAllowed(origin);
     std::vector<BridgeDispatcher::Call> queued;
     queued.reserve(calls.size());
-    for (const auto& [name, data] : calls) {
+    for (const auto& [name, data, callId] : calls) {
         if (name == QLatin1String(kNameReport)) {
             if (page) {
                 reportName(page, data);
@@ -116,7 +118,8 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
         const std::string text = data.toStdString();
         queued.push_back(BridgeDispatcher::Call{
             page, call, text, allowed ? std::string() : refusedReply(text, origin.toStdString()),
-            synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage});
+            synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage,
+            callId.toStdString()});
     }
     BridgeDispatcher::instance().post(std::move(queued));
 }

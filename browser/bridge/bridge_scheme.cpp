@@ -46,9 +46,10 @@ public:
         }
         const QJsonArray& content = packet->content;
         if (kind == QLatin1String("call")) {
-            replyText(job, "text/plain;charset=utf-8",
-                      BridgeCalls::answer(page, job->initiator().toString(),
-                                          content.at(0).toString(), content.at(1).toString()));
+            replyText(
+                job, "text/plain;charset=utf-8",
+                BridgeCalls::answer(page, job->initiator().toString(), content.at(0).toString(),
+                                    content.at(1).toString(), content.at(2).toString()));
         } else if (kind == QLatin1String("dialog")) {
             openPageDialog(job, page, content.at(0).toString(), content.at(1).toString(),
                            content.at(2).toString());

@@ -14,6 +14,13 @@
 // The page's own alert, confirm and prompt become synchronous requests that the browser answers
 // when its box closes, so that a page in a dialog blocks only itself. The main frame reports its
 // window name when it starts and whenever the name changes.
+//
+// `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
+// forwarded call carries a call id beside its name and data; the browser hands its reply to the
+// main frame's settle function with that id instead of `$hxapi.currCallBack`. Ids are random and
+// live only inside this script and the browser: the main frame keeps the window's table of
+// waiting calls, and a frame's calls are in it until their reply settles them. The table goes
+// with the document.
 (function () {
   'use strict';
   var TOKEN = '@@TOKEN@@';
@@ -23,6 +30,10 @@
   var BEACON = 'https://hxapi.invalid/' + TOKEN + '?';
   // Longest request address the fallback roads send (the engine refuses addresses over 2 MB).
   var LIMIT = 2000000;
+  // The main frame's table of waiting `invoke` calls: the browser settles them through SETTLE,
+  // the window's frames add theirs through ENTRY.
+  var SETTLE = '\u0001hxapi\u0001settle';
+  var ENTRY = '\u0001hxapi\u0001' + TOKEN + '\u0001entry';
   // Forwarded calls of the main frame go over together, up to so many or so much text.
   var BATCH_CALLS = 256;
   var BATCH_TEXT = 1 << 20;
@@ -43,7 +54,38 @@
   var encode = encodeURIComponent;
   var then = Promise.prototype.then;
   var later = queueMicrotask;
+  var PromiseType = Promise;
+  var ErrorType = Error;
+  var create = Object.create;
+  var randomValues = crypto.getRandomValues;
+  var randomSource = crypto;
+  var Words = Uint32Array;
   function ignore() {}
+
+  // A property description that no page's Object.prototype can change.
+  function valueOf(value, enumerable) {
+    var description = create(null);
+    description.value = value;
+    description.enumerable = enumerable;
+    description.writable = false;
+    description.configurable = false;
+    return description;
+  }
+
+  // Call ids: 128 random bits as text.
+  var pool = new Words(1024);
+  var poolNext = pool.length;
+  function randomWord() {
+    if (poolNext === pool.length) {
+      apply(randomValues, randomSource, [pool]);
+      poolNext = 0;
+    }
+    return pool[poolNext++];
+  }
+  function newCallId() {
+    return toText(randomWord()) + '.' + toText(randomWord()) + '.' + toText(randomWord()) + '.' +
+      toText(randomWord());
+  }
 
   var NO_DATA = { exitApp: 1, getDeviceStr: 1, getDeviceId: 1, getHXDeviceId: 1 };
   var NO_RESULT = { apiVersion: 1, sayHelloword: 1 };
@@ -54,6 +96,45 @@
     'rmItemSync', 'existItemSync'];
   var SYNC = { MD5Sync: 1, localFileIsExistsSync: 1, setItemSync: 1, getItemSync: 1,
     rmItemSync: 1, existItemSync: 1 };
+  var KNOWN = create(null);
+  for (var k = 0; k < ORDER.length; k++) {
+    KNOWN[ORDER[k]] = 1;
+  }
+
+  // The reply text of a synchronous function as `invoke` gives it: envelopes as objects.
+  function replyValue(text) {
+    if (typeof text === 'string' && text[0] === '{') {
+      try {
+        return parse(text);
+      } catch (e) {
+        return text;
+      }
+    }
+    return text;
+  }
+  // An envelope with "errcode" 1 as the Error an `invoke` promise rejects with.
+  function failure(envelope) {
+    var message = typeof envelope.errmsg === 'string' ? envelope.errmsg : 'hxapi 调用失败';
+    var error = new ErrorType(message);
+    defineProperty(error, 'errcode', valueOf(1, true));
+    defineProperty(error, 'errmsg', valueOf(message, true));
+    defineProperty(error, 'data', valueOf(envelope._data, true));
+    defineProperty(error, 'reply', valueOf(envelope, false));
+    return error;
+  }
+  function settleWith(reply, resolve, reject) {
+    if (reply !== null && typeof reply === 'object' && reply.errcode === 1) {
+      reject(failure(reply));
+    } else {
+      resolve(reply);
+    }
+  }
+  function textOfRequest(data) {
+    if (data === undefined || data === null) {
+      return '';
+    }
+    return typeof data === 'object' ? stringify(data) : toText(data);
+  }
 
   function textOf(data) {
     return (data === undefined || data === null) ? '' : toText(data);
@@ -120,21 +201,23 @@
         sendLeaving(calls);
       }
     }
-    function leave(name, text) {
-      leaving[leaving.length] = [name, text];
+    function leave(name, text, id) {
+      leaving[leaving.length] = id === undefined ? [name, text] : [name, text, id];
       if (leaving.length === 1) {
         later(flushLeaving);
       }
     }
 
     var reportName = ignore;
-    function send(name, text) {
+    // A call with an id travels as a batch of one, on every road.
+    function send(name, text, id) {
       reportName();
-      var reply = byPrompt(name, text);
+      var reply = id === undefined ? byPrompt(name, text) :
+        byPrompt('.batch', stringify([[name, text, id]]));
       if (reply === null) {
-        reply = byRequest(CALLS, [name, text]);
+        reply = byRequest(CALLS, id === undefined ? [name, text] : [name, text, id]);
         if (reply === undefined) {
-          leave(name, text);
+          leave(name, text, id);
           reply = '';
         }
       }
@@ -156,7 +239,7 @@
       reportName();
       if (byPrompt('.batch', stringify(calls)) === null) {
         for (var n = 0; n < calls.length; n++) {
-          send(calls[n][0], calls[n][1]);
+          send(calls[n][0], calls[n][1], calls[n][2]);
         }
       }
     }
@@ -177,13 +260,13 @@
     if (isTop) {
       defineProperty(win, FLUSH, { value: function () { sendQueue(); } });
     }
-    function forward(name, text) {
+    function forward(name, text, id) {
       if (!isTop) {
         sendEarlierCalls();
-        send(name, text);
+        send(name, text, id);
         return '';
       }
-      queue[queue.length] = [name, text];
+      queue[queue.length] = id === undefined ? [name, text] : [name, text, id];
       queued += text.length;
       if (queue.length === 1) {
         later(sendQueue);
@@ -195,6 +278,67 @@
     function call(name, text) {
       sendEarlierCalls();
       return send(name, text);
+    }
+
+    // The window's waiting `invoke` calls, kept by the main frame: id -> function(reply).
+    var register;
+    if (isTop) {
+      var waiting = create(null);
+      register = function (finish) {
+        var id = newCallId();
+        waiting[id] = finish;
+        return id;
+      };
+      // Called by the browser with [id, reply, id, reply, ...]; unknown ids are ignored.
+      var settle = function (replies) {
+        for (var n = 0; n + 1 < replies.length; n += 2) {
+          var id = replies[n];
+          if (typeof id !== 'string') {
+            continue;
+          }
+          var finish = waiting[id];
+          if (finish !== undefined) {
+            delete waiting[id];
+            finish(replies[n + 1]);
+          }
+        }
+      };
+      defineProperty(win, ENTRY, valueOf(register, false));
+      defineProperty(win, SETTLE, valueOf(settle, false));
+    } else {
+      register = function (finish) {
+        try {
+          var topRegister = win.top[ENTRY];
+          if (typeof topRegister === 'function') {
+            return topRegister(finish);
+          }
+        } catch (e) {
+          // A top frame this frame cannot reach keeps no table for it.
+        }
+        return null;
+      };
+    }
+
+    function invoke(name, data) {
+      return new PromiseType(function (resolve, reject) {
+        if (typeof name !== 'string' || KNOWN[name] !== 1) {
+          reject(new ErrorType('hxapi 没有名为“' + toText(name) + '”的函数'));
+          return;
+        }
+        var text = NO_DATA[name] ? '' : textOfRequest(data);
+        if (name === 'test') {
+          resolve('222');
+        } else if (SYNC[name]) {
+          settleWith(replyValue(call(name, text)), resolve, reject);
+        } else {
+          var id = register(function (reply) { settleWith(reply, resolve, reject); });
+          if (id === null) {
+            reject(new ErrorType('此框架收不到 hxapi 的回复'));
+            return;
+          }
+          forward(name, text, id);
+        }
+      });
     }
 
     var api = {};
@@ -215,6 +359,7 @@
         api[name] = fn;
       })(ORDER[i]);
     }
+    defineProperty(api, 'invoke', valueOf(invoke, false));
     freeze(api);
     defineProperty(win, 'hxapi', { value: api, enumerable: true });
 

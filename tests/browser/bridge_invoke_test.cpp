@@ -382,20 +382,21 @@ TEST_F(Invoke, TheExamplePageScriptRuns) {
 }
 
 TEST_F(Invoke, TheBundledDashboardShowsEachReplyBesideItsButton) {
-    for (const char* file : {"index.html", "dashboard.js", "dashboard.css"}) {
+    // The page's files as the dashboard server serves them.
+    const std::pair<const char*, const char*> files[] = {
+        {"index.html", "text/html; charset=utf-8"},
+        {"dashboard.js", "text/javascript; charset=utf-8"},
+        {"dashboard.css", "text/css; charset=utf-8"}};
+    for (const auto& [file, type] : files) {
         const std::string body =
             test::readBytes(std::string(KAVRIN_DASHBOARD_DIR) + "/web/" + file);
         const std::string path =
-            std::string("/board/") + (file == std::string("index.html") ? "" : file);
-        const std::string type = file == std::string("index.html") ? "text/html; charset=utf-8"
-                                 : file == std::string("dashboard.js")
-                                     ? "text/javascript; charset=utf-8"
-                                     : "text/css; charset=utf-8";
+            file == std::string("index.html") ? "/board/" : "/board/" + std::string(file);
         dashboard.routes().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
             res.set_content(body, type);
         });
     }
-    auto* form = open(dashboard.url("/kavrin/"));
+    auto* form = open(dashboard.url("/board/"));
     ASSERT_TRUE(
         waitFor([&] { return eval(form, "!!document.querySelector('button.invoke')").toBool(); }));
     const auto slot = [&](const char* name) {

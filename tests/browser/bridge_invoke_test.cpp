@@ -302,6 +302,19 @@ TEST_F(Invoke, ForgedAndReplayedIdsSettleNoOneElsesCall) {
     ASSERT_TRUE(waitFor([&] { return eval(form, "victim.length").toInt() > 0; }));
     test::spin(300);
     EXPECT_EQ(eval(form, "victim.join()").toString(), "resolved:" + kAbcDigest);
+
+    // Ids are the page's to choose on the bridge's own roads, and come back only as text.
+    const int status =
+        eval(
+            form,
+            "var token=Object.getOwnPropertyNames(window).filter(function(n){return n.charCodeAt(0)"
+            "===1&&n.length===39;})[0].slice(7);var x=new XMLHttpRequest();x.open('GET',"
+            "'hxbridge://call/'+token+'?'+encodeURIComponent(JSON.stringify(['MD5','abc',"
+            "\"'],window.injected=1;//\\u2028</script>\"])),false);x.send();x.status")
+            .toInt();
+    EXPECT_EQ(status, 200);
+    test::spin(500);
+    EXPECT_TRUE(eval(form, "window.injected===undefined").toBool());
 }
 
 TEST_F(Invoke, PagesThatReplacePromiseOrJsonStillGetTheirReplies) {

@@ -133,7 +133,8 @@ void printRatio(const char* label, double bridgeMs, double echoMs, double goal) 
 
 // CPU time per call of each thread group (run-queue waiting in brackets), for every group that
 // used at least 1 us per call in one of the measurements.
-void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, double calls) {
+void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu,
+                   const std::map<QString, double>& callsOf) {
     const std::vector<QString> kinds = {"getItem", "echo", "getItemSync", "echoSync", "invoke"};
     std::printf("\nCPU per call in us (run-queue wait), threads by group, all repeats:\n");
     std::printf("  %-34s", "");
@@ -143,6 +144,7 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, doubl
     std::printf("\n");
     std::map<std::string, bool> groups;
     for (const auto& [kind, sample] : cpu) {
+        const double calls = callsOf.at(kind);
         for (const auto& [group, t] : sample) {
             groups[group] = groups[group] || t.cpuNs / calls >= 1000 || t.waitNs / calls >= 1000;
         }
@@ -153,6 +155,7 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, doubl
             std::printf("  %-34s", group.c_str());
         }
         for (const QString& kind : kinds) {
+            const double calls = callsOf.at(kind);
             const auto& sample = cpu.at(kind);
             const auto it = sample.find(group);
             const kavrin::bench::ThreadTimes t =
@@ -169,6 +172,7 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, doubl
     }
     std::printf("  %-34s", "all threads of both processes");
     for (const QString& kind : kinds) {
+        const double calls = callsOf.at(kind);
         std::printf(" %7.1f (%6.1f)", totals[kind].cpuNs / calls / 1000,
                     totals[kind].waitNs / calls / 1000);
     }
@@ -196,6 +200,7 @@ int runBenchmark(int n) {
     }
     std::map<QString, std::vector<double>> times;
     std::map<QString, kavrin::bench::CpuSample> cpu;
+    std::map<QString, double> calls;  // measured calls of each kind (getItem runs in two pairs)
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
         std::printf("repeat %d:", repeat + 1);
         for (const auto& [bridge, echo] : pairs) {
@@ -203,6 +208,7 @@ int runBenchmark(int n) {
             for (const QString& kind : {bridgeFirst ? bridge : echo, bridgeFirst ? echo : bridge}) {
                 const Measurement m = runner.measure(kind, n, key, expected);
                 times[kind].push_back(m.ms);
+                calls[kind] += n;
                 for (const auto& [group, t] : m.cpu) {
                     cpu[kind][group].cpuNs += t.cpuNs;
                     cpu[kind][group].waitNs += t.waitNs;
@@ -228,7 +234,7 @@ int runBenchmark(int n) {
     printRatio("forwarded / bare forwarded", getItem, echo, kForwardedGoal);
     printRatio("synchronous / bare synchronous", getItemSync, echoSync, kSynchronousGoal);
     printRatio("invoke / forwarded getItem", invoke, getItem, kInvokeGoal);
-    printCpuTable(cpu, static_cast<double>(n) * kRepeats);
+    printCpuTable(cpu, calls);
     kavrin::bench::printNativeBreakdown(item.key(), server.origin());
     kavrin::setDashboardOrigin(std::nullopt);
     return 0;

@@ -72,7 +72,8 @@
     return description;
   }
 
-  // Call ids: 128 random bits as text.
+  // Call ids: 21 digits of 6 random bits (126 bits), short since every call and reply carries one.
+  var DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
   var pool = new Words(1024);
   var poolNext = pool.length;
   function randomWord() {
@@ -82,10 +83,19 @@
     }
     return pool[poolNext++];
   }
-  function newCallId() {
-    return toText(randomWord()) + '.' + toText(randomWord()) + '.' + toText(randomWord()) + '.' +
-      toText(randomWord());
+  function digitsOf(word, count) {
+    var text = '';
+    for (var n = 0; n < count; n++) {
+      text += DIGITS[word & 63];
+      word >>>= 6;
+    }
+    return text;
   }
+  function newCallId() {
+    return digitsOf(randomWord(), 5) + digitsOf(randomWord(), 5) + digitsOf(randomWord(), 5) +
+      digitsOf(randomWord(), 5) + digitsOf(randomWord(), 1);
+  }
+
 
   var NO_DATA = { exitApp: 1, getDeviceStr: 1, getDeviceId: 1, getHXDeviceId: 1 };
   var NO_RESULT = { apiVersion: 1, sayHelloword: 1 };

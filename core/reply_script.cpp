@@ -54,23 +54,22 @@ std::string replyScript(const std::string& reply) {
 }
 
 void SettleScript::add(const std::string& callId, const std::string& reply) {
-    if (!m_items.empty()) {
-        m_items += ',';
-    }
-    m_items += singleQuotedLiteral(callId);
-    m_items += ',';
-    m_items += replyValue(reply);
+    m_calls += "s(";
+    m_calls += singleQuotedLiteral(callId);
+    m_calls += ',';
+    m_calls += replyValue(reply);
+    m_calls += ");";
 }
 
 std::string SettleScript::take() {
-    if (m_items.empty()) {
+    if (m_calls.empty()) {
         return {};
     }
-    // The page script defines the function before any page script runs and nothing can replace
-    // it; a document without the page script has none.
-    static const std::string settle = "window[\"\\x01hxapi\\x01settle\"]";
-    std::string script = settle + "&&" + settle + "([" + m_items + "]);";
-    m_items.clear();
+    // The page script defines the settle function before any page script runs, and nothing can
+    // replace it; a document without the page script has none.
+    std::string script =
+        "(function(s){" + m_calls + "})(window[\"\\x01hxapi\\x01settle\"]||function(){});";
+    m_calls.clear();
     return script;
 }
 

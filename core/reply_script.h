@@ -13,7 +13,7 @@ std::string replyValue(const std::string& reply);
 std::string replyScript(const std::string& reply);
 
 // The script that settles calls made through `hxapi.invoke`: the page script's settle function
-// gets the call ids and their replies, in order, in one call.
+// gets each call id with its reply, in order.
 class SettleScript {
 public:
     void add(const std::string& callId, const std::string& reply);
@@ -21,7 +21,7 @@ public:
     std::string take();
 
 private:
-    std::string m_items;
+    std::string m_calls;
 };
 
 }  // namespace kavrin

@@ -57,6 +57,10 @@
   var PromiseType = Promise;
   var ErrorType = Error;
   var create = Object.create;
+  var MapType = Map;
+  var mapGet = Map.prototype.get;
+  var mapSet = Map.prototype.set;
+  var mapDelete = Map.prototype['delete'];
   var randomValues = crypto.getRandomValues;
   var randomSource = crypto;
   var Words = Uint32Array;
@@ -132,12 +136,15 @@
     defineProperty(error, 'reply', valueOf(envelope, false));
     return error;
   }
-  function settleWith(reply, resolve, reject) {
-    if (reply !== null && typeof reply === 'object' && reply.errcode === 1) {
-      reject(failure(reply));
-    } else {
-      resolve(reply);
-    }
+  function isFailure(reply) {
+    return reply !== null && typeof reply === 'object' && reply.errcode === 1;
+  }
+  // A new promise and its two functions, without a closure per call.
+  var newResolve = null;
+  var newReject = null;
+  function capture(resolve, reject) {
+    newResolve = resolve;
+    newReject = reject;
   }
   function textOfRequest(data) {
     if (data === undefined || data === null) {
@@ -290,37 +297,45 @@
       return send(name, text);
     }
 
-    // The window's waiting `invoke` calls, kept by the main frame: id -> function(reply).
+    // The window's waiting `invoke` calls, kept by the main frame: id -> [resolve, reject,
+    // failure], the last making the Error in the calling frame.
     var register;
     if (isTop) {
-      var waiting = create(null);
-      register = function (finish) {
+      var waiting = new MapType();
+      register = function (resolve, reject, fail) {
+        if (typeof resolve !== 'function' || typeof reject !== 'function' ||
+            typeof fail !== 'function') {
+          return null;
+        }
         var id = newCallId();
-        waiting[id] = finish;
+        apply(mapSet, waiting, [id, [resolve, reject, fail]]);
         return id;
       };
-      // Called by the browser with [id, reply, id, reply, ...]; unknown ids are ignored.
-      var settle = function (replies) {
-        for (var n = 0; n + 1 < replies.length; n += 2) {
-          var id = replies[n];
-          if (typeof id !== 'string') {
-            continue;
+      // Called by the browser with each reply and its call's id; unknown ids are ignored.
+      var settle = function (id, reply) {
+        var entry = apply(mapGet, waiting, [id]);
+        if (entry === undefined) {
+          return;
+        }
+        apply(mapDelete, waiting, [id]);
+        try {
+          if (isFailure(reply)) {
+            entry[1](entry[2](reply));
+          } else {
+            entry[0](reply);
           }
-          var finish = waiting[id];
-          if (finish !== undefined) {
-            delete waiting[id];
-            finish(replies[n + 1]);
-          }
+        } catch (e) {
+          // Functions a page registered itself may throw; the next replies still settle.
         }
       };
       defineProperty(win, ENTRY, valueOf(register, false));
       defineProperty(win, SETTLE, valueOf(settle, false));
     } else {
-      register = function (finish) {
+      register = function (resolve, reject, fail) {
         try {
           var topRegister = win.top[ENTRY];
           if (typeof topRegister === 'function') {
-            return topRegister(finish);
+            return topRegister(resolve, reject, fail);
           }
         } catch (e) {
           // A top frame this frame cannot reach keeps no table for it.
@@ -330,25 +345,36 @@
     }
 
     function invoke(name, data) {
-      return new PromiseType(function (resolve, reject) {
+      var promise = new PromiseType(capture);
+      var resolve = newResolve;
+      var reject = newReject;
+      try {
         if (typeof name !== 'string' || KNOWN[name] !== 1) {
           reject(new ErrorType('hxapi 没有名为“' + toText(name) + '”的函数'));
-          return;
+          return promise;
         }
         var text = NO_DATA[name] ? '' : textOfRequest(data);
         if (name === 'test') {
           resolve('222');
         } else if (SYNC[name]) {
-          settleWith(replyValue(call(name, text)), resolve, reject);
+          var reply = replyValue(call(name, text));
+          if (isFailure(reply)) {
+            reject(failure(reply));
+          } else {
+            resolve(reply);
+          }
         } else {
-          var id = register(function (reply) { settleWith(reply, resolve, reject); });
+          var id = register(resolve, reject, failure);
           if (id === null) {
             reject(new ErrorType('此框架收不到 hxapi 的回复'));
-            return;
+          } else {
+            forward(name, text, id);
           }
-          forward(name, text, id);
         }
-      });
+      } catch (e) {
+        reject(e);
+      }
+      return promise;
     }
 
     var api = {};

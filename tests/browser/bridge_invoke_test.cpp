@@ -276,25 +276,25 @@ TEST_F(Invoke, ForgedAndReplayedIdsSettleNoOneElsesCall) {
     // function the page can find on its window, its own id and that id's neighbours, each sent
     // three times, and through the page's callback and a legacy call.
     const QString attack =
-        eval(form,
-             "window.victim=[];hxapi.invoke('MD5','abc').then("
-             "function(v){victim.push('resolved:'+v);},function(e){victim.push('rejected');});"
-             "(function(){var hits=0,hidden=Object.getOwnPropertyNames(window).filter("
-             "function(n){return n.charCodeAt(0)===1&&typeof window[n]==='function';});"
-             "var guesses=[];for(var i=0;i<2000;i++){"
-             "guesses.push(String(i),'0.0.0.'+i,'A'.repeat(20)+i,'forged');}"
-             "var digits='ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';"
-             "hidden.forEach(function(n){try{var mine=window[n](function(){hits++;});"
-             "if(typeof mine==='string'){window.mine=mine;for(var d=0;d<64;d++){"
-             "guesses.push(mine.slice(0,-1)+digits[d],digits[d]+mine.slice(1));}}}catch(e){}});"
-             "function strike(){hidden.forEach(function(n){var replies=[];"
-             "guesses.forEach(function(g){replies.push(g,'forged:'+g);});"
-             "try{window[n](replies);}catch(e){}});}"
-             "strike();strike();queueMicrotask(strike);setTimeout(strike);"
-             "$hxapi.currCallBack({_data:{id:window.mine},errcode:0});"
-             "$hxapi.currCallBack('900150983CD24FB0D6963F7D28E17F72');"
-             "hxapi.getItem(JSON.stringify({key:'',id:window.mine}));"
-             "return hidden.length+' '+hits;})()")
+        eval(
+            form,
+            "window.victim=[];hxapi.invoke('MD5','abc').then("
+            "function(v){victim.push('resolved:'+v);},function(e){victim.push('rejected');});"
+            "(function(){var hits=0,hidden=Object.getOwnPropertyNames(window).filter("
+            "function(n){return n.charCodeAt(0)===1&&typeof window[n]==='function';});"
+            "var guesses=[];for(var i=0;i<2000;i++){"
+            "guesses.push(String(i),'0.0.0.'+i,'A'.repeat(20)+i,'forged');}"
+            "var digits='ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';"
+            "function hit(){hits++;}hidden.forEach(function(n){try{var mine=window[n](hit,hit,hit);"
+            "if(typeof mine==='string'){window.mine=mine;for(var d=0;d<64;d++){"
+            "guesses.push(mine.slice(0,-1)+digits[d],digits[d]+mine.slice(1));}}}catch(e){}});"
+            "function strike(){hidden.forEach(function(n){guesses.forEach(function(g){"
+            "try{window[n](g,'forged:'+g);}catch(e){}});});}"
+            "strike();strike();queueMicrotask(strike);setTimeout(strike);"
+            "$hxapi.currCallBack({_data:{id:window.mine},errcode:0});"
+            "$hxapi.currCallBack('900150983CD24FB0D6963F7D28E17F72');"
+            "hxapi.getItem(JSON.stringify({key:'',id:window.mine}));"
+            "return hidden.length+' '+hits;})()")
             .toString();
     // The page's own entry settled once however often its id came back.
     EXPECT_EQ(attack, QStringLiteral("3 1"));

@@ -1,6 +1,7 @@
 #include "reply_script.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace kavrin {
 
@@ -53,24 +54,29 @@ std::string replyScript(const std::string& reply) {
     return "$hxapi.currCallBack(" + replyValue(reply) + ");";
 }
 
-void SettleScript::add(const std::string& callId, const std::string& reply) {
-    m_calls += "s(";
-    m_calls += singleQuotedLiteral(callId);
-    m_calls += ',';
-    m_calls += replyValue(reply);
-    m_calls += ");";
+void SettleScript::add(const std::string& frameKey, const std::string& number,
+                       const std::string& reply) {
+    if (frameKey != m_frameKey) {
+        closeGroup();
+    }
+    m_frameKey = frameKey;
+    m_calls += "s(" + number + ',' + replyValue(reply) + ");";
+}
+
+void SettleScript::closeGroup() {
+    if (!m_calls.empty()) {
+        // The main frame's page script gives out a frame's settle function for its key; a
+        // document without the page script, or a key it does not know, gets none.
+        static const std::string settles = "window[\"\\x01hxapi\\x01settle\"]";
+        m_script += "(function(s){if(s){" + m_calls + "}})(" + settles + "&&" + settles + "(" +
+                    singleQuotedLiteral(m_frameKey) + "));";
+        m_calls.clear();
+    }
 }
 
 std::string SettleScript::take() {
-    if (m_calls.empty()) {
-        return {};
-    }
-    // The page script defines the settle function before any page script runs, and nothing can
-    // replace it; a document without the page script has none.
-    std::string script =
-        "(function(s){" + m_calls + "})(window[\"\\x01hxapi\\x01settle\"]||function(){});";
-    m_calls.clear();
-    return script;
+    closeGroup();
+    return std::exchange(m_script, std::string());
 }
 
 }  // namespace kavrin

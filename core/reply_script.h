@@ -12,15 +12,20 @@ std::string singleQuotedLiteral(const std::string& utf8Text);
 std::string replyValue(const std::string& reply);
 std::string replyScript(const std::string& reply);
 
-// The script that settles calls made through `hxapi.invoke`: the page script's settle function
-// gets each call id with its reply, in order.
+// The script that settles calls made through `hxapi.invoke`: the settle function of each calling
+// frame (found by the frame's key) gets each call number with its reply, in order.
 class SettleScript {
 public:
-    void add(const std::string& callId, const std::string& reply);
+    // `number` is decimal digits.
+    void add(const std::string& frameKey, const std::string& number, const std::string& reply);
     // The script for the replies added since the last take; empty when there were none.
     std::string take();
 
 private:
+    void closeGroup();
+
+    std::string m_script;
+    std::string m_frameKey;
     std::string m_calls;
 };
 

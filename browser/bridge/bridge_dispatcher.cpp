@@ -33,13 +33,13 @@ BridgeDispatcher::BridgeDispatcher() : m_thread([this] { run(); }) {
 }
 
 void BridgeDispatcher::post(const QPointer<KavrinPage>& page, std::string name, std::string data,
-                            std::string refusal, std::string callId) {
+                            std::string refusal, InvokeTag invoke) {
     bool wake;
     {
         std::lock_guard lock(m_mutex);
         wake = m_calls.empty();
         m_calls.push_back(Call{page, std::move(name), std::move(data), std::move(refusal),
-                               Reply::ToPage, std::move(callId)});
+                               Reply::ToPage, std::move(invoke)});
     }
     if (wake) {
         m_wake.notify_one();
@@ -88,7 +88,7 @@ void BridgeDispatcher::run() {
             batch.pop_front();
             std::optional<std::string> reply = handle(call);
             if (reply && call.reply == Reply::ToPage) {
-                deliver(call.page, std::move(*reply), std::move(call.callId));
+                deliver(call.page, std::move(*reply), std::move(call.invoke));
             }
             std::lock_guard lock(m_mutex);
             --m_running;
@@ -97,12 +97,12 @@ void BridgeDispatcher::run() {
 }
 
 void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string reply,
-                               std::string callId) {
+                               InvokeTag invoke) {
     bool first;
     {
         std::lock_guard lock(m_replyMutex);
         first = m_replies.empty();
-        m_replies.push_back(Answer{page, std::move(reply), std::move(callId)});
+        m_replies.push_back(Answer{page, std::move(reply), std::move(invoke)});
     }
     if (first) {
         QMetaObject::invokeMethod(
@@ -124,19 +124,19 @@ void BridgeDispatcher::deliverPending() {
         auto end = std::next(it);
         std::size_t size = it->text.size();
         while (end != replies.end() && end->page == it->page && size < kReplyScriptSize) {
-            size += end->text.size() + end->callId.size();
+            size += end->text.size() + end->invoke.number.size();
             ++end;
         }
         if (it->page) {
             std::string script;
-            if (std::next(it) == end && it->callId.empty()) {
+            if (std::next(it) == end && it->invoke.empty()) {
                 script = replyScript(it->text);
             } else {
                 script.reserve(size + 64 * static_cast<std::size_t>(std::distance(it, end)));
                 SettleScript settled;
                 for (auto r = it; r != end; ++r) {
-                    if (!r->callId.empty()) {
-                        settled.add(r->callId, r->text);
+                    if (!r->invoke.empty()) {
+                        settled.add(r->invoke.frameKey, r->invoke.number, r->text);
                         continue;
                     }
                     script += settled.take();

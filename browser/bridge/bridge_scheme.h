@@ -1,5 +1,5 @@
 // The bridge scheme, "hxbridge:", answered in the browser process:
-//   hxbridge://call/<token>?[name, data(, call id)]   a call from a frame without dialogs (a
+//   hxbridge://call/<token>?[name, data(, number, key)]   a call from a frame without dialogs (a
 //                                           sandboxed one); the body is the function's return
 //                                           value;
 //   hxbridge://dialog/<token>?[kind, text, value]   the page's own alert, confirm or prompt,

@@ -16,11 +16,10 @@
 // window name when it starts and whenever the name changes.
 //
 // `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
-// forwarded call carries a call id beside its name and data; the browser hands its reply to the
-// main frame's settle function with that id instead of `$hxapi.currCallBack`. Ids are random and
-// live only inside this script and the browser: the main frame keeps the window's table of
-// waiting calls, and a frame's calls are in it until their reply settles them. The table goes
-// with the document.
+// forwarded call carries its frame's key and a call number beside its name and data; the browser
+// hands its reply, with the number, to the settle function that the main frame gives out for that
+// key, instead of `$hxapi.currCallBack`. A frame's key is random and lives only inside this script
+// and the browser; each frame keeps its own table of waiting calls, which goes with its document.
 (function () {
   'use strict';
   var TOKEN = '@@TOKEN@@';
@@ -30,8 +29,8 @@
   var BEACON = 'https://hxapi.invalid/' + TOKEN + '?';
   // Longest request address the fallback roads send (the engine refuses addresses over 2 MB).
   var LIMIT = 2000000;
-  // The main frame's table of waiting `invoke` calls: the browser settles them through SETTLE,
-  // the window's frames add theirs through ENTRY.
+  // The main frame hands out the settle function of a frame's `invoke` calls by the frame's key
+  // (SETTLE, for the browser's replies); the window's frames register theirs (ENTRY).
   var SETTLE = '\u0001hxapi\u0001settle';
   var ENTRY = '\u0001hxapi\u0001' + TOKEN + '\u0001entry';
   // Forwarded calls of the main frame go over together, up to so many or so much text.
@@ -61,6 +60,7 @@
   var mapGet = Map.prototype.get;
   var mapSet = Map.prototype.set;
   var mapDelete = Map.prototype['delete'];
+  var listen = EventTarget.prototype.addEventListener;
   var randomValues = crypto.getRandomValues;
   var randomSource = crypto;
   var Words = Uint32Array;
@@ -76,7 +76,7 @@
     return description;
   }
 
-  // Call ids: 21 digits of 6 random bits (126 bits), short since every call and reply carries one.
+  // Frame keys: 21 digits of 6 random bits (126 bits).
   var DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
   var pool = new Words(1024);
   var poolNext = pool.length;
@@ -95,7 +95,7 @@
     }
     return text;
   }
-  function newCallId() {
+  function newFrameKey() {
     return digitsOf(randomWord(), 5) + digitsOf(randomWord(), 5) + digitsOf(randomWord(), 5) +
       digitsOf(randomWord(), 5) + digitsOf(randomWord(), 1);
   }
@@ -219,20 +219,20 @@
       }
     }
     function leave(name, text, id) {
-      leaving[leaving.length] = id === undefined ? [name, text] : [name, text, id];
+      leaving[leaving.length] = id === undefined ? [name, text] : [name, text, id, frameKey];
       if (leaving.length === 1) {
         later(flushLeaving);
       }
     }
 
     var reportName = ignore;
-    // A call with an id travels as a batch of one, on every road.
+    // An `invoke` call (with a call number) travels as a batch of one, on every road.
     function send(name, text, id) {
       reportName();
       var reply = id === undefined ? byPrompt(name, text) :
-        byPrompt('.batch', stringify([[name, text, id]]));
+        byPrompt('.batch', stringify([[name, text, id, frameKey]]));
       if (reply === null) {
-        reply = byRequest(CALLS, id === undefined ? [name, text] : [name, text, id]);
+        reply = byRequest(CALLS, id === undefined ? [name, text] : [name, text, id, frameKey]);
         if (reply === undefined) {
           leave(name, text, id);
           reply = '';
@@ -283,7 +283,7 @@
         send(name, text, id);
         return '';
       }
-      queue[queue.length] = id === undefined ? [name, text] : [name, text, id];
+      queue[queue.length] = id === undefined ? [name, text] : [name, text, id, frameKey];
       queued += text.length;
       if (queue.length === 1) {
         later(sendQueue);
@@ -297,51 +297,67 @@
       return send(name, text);
     }
 
-    // The window's waiting `invoke` calls, kept by the main frame: id -> [resolve, reject,
-    // failure], the last making the Error in the calling frame.
-    var register;
+    // This frame's waiting `invoke` calls: number -> [resolve, reject].
+    var frameKey = newFrameKey();
+    var waiting = new MapType();
+    var lastCall = 0;
+    function settle(number, reply) {
+      var entry = apply(mapGet, waiting, [number]);
+      if (entry === undefined) {
+        return;
+      }
+      apply(mapDelete, waiting, [number]);
+      if (isFailure(reply)) {
+        entry[1](failure(reply));
+      } else {
+        entry[0](reply);
+      }
+    }
+    // The settle functions of the window's frames, by key, kept by the main frame. A key is
+    // registered once and cannot be taken over.
+    var registered = false;
+    function registerFrame() {
+      if (registered) {
+        return true;
+      }
+      try {
+        var topRegister = win.top[ENTRY];
+        registered = typeof topRegister === 'function' && topRegister(frameKey, settle) === true;
+      } catch (e) {
+        // A top frame this frame cannot reach keeps no table for it.
+      }
+      if (registered && !isTop) {
+        // A frame's document that goes away takes its calls along.
+        apply(listen, win, ['pagehide', function () {
+          try {
+            win.top[ENTRY](frameKey, null);
+          } catch (e) {
+            // The top frame went first.
+          }
+        }]);
+      }
+      return registered;
+    }
     if (isTop) {
-      var waiting = new MapType();
-      register = function (resolve, reject, fail) {
-        if (typeof resolve !== 'function' || typeof reject !== 'function' ||
-            typeof fail !== 'function') {
-          return null;
+      var frameSettles = new MapType();
+      // A frame registers its key with its settle function, and unregisters it with null.
+      defineProperty(win, ENTRY, valueOf(function (key, frameSettle) {
+        if (typeof key !== 'string') {
+          return false;
         }
-        var id = newCallId();
-        apply(mapSet, waiting, [id, [resolve, reject, fail]]);
-        return id;
-      };
-      // Called by the browser with each reply and its call's id; unknown ids are ignored.
-      var settle = function (id, reply) {
-        var entry = apply(mapGet, waiting, [id]);
-        if (entry === undefined) {
-          return;
+        if (frameSettle === null) {
+          return apply(mapDelete, frameSettles, [key]);
         }
-        apply(mapDelete, waiting, [id]);
-        try {
-          if (isFailure(reply)) {
-            entry[1](entry[2](reply));
-          } else {
-            entry[0](reply);
-          }
-        } catch (e) {
-          // Functions a page registered itself may throw; the next replies still settle.
+        if (typeof frameSettle !== 'function' || apply(mapGet, frameSettles, [key]) !== undefined) {
+          return false;
         }
-      };
-      defineProperty(win, ENTRY, valueOf(register, false));
-      defineProperty(win, SETTLE, valueOf(settle, false));
-    } else {
-      register = function (resolve, reject, fail) {
-        try {
-          var topRegister = win.top[ENTRY];
-          if (typeof topRegister === 'function') {
-            return topRegister(resolve, reject, fail);
-          }
-        } catch (e) {
-          // A top frame this frame cannot reach keeps no table for it.
-        }
-        return null;
-      };
+        apply(mapSet, frameSettles, [key, frameSettle]);
+        return true;
+      }, false));
+      // Called by the browser: the settle function for a key, or nothing.
+      defineProperty(win, SETTLE, valueOf(function (key) {
+        return apply(mapGet, frameSettles, [key]);
+      }, false));
     }
 
     function invoke(name, data) {
@@ -364,11 +380,12 @@
             resolve(reply);
           }
         } else {
-          var id = register(resolve, reject, failure);
-          if (id === null) {
-            reject(new ErrorType('此框架收不到 hxapi 的回复'));
+          if (registerFrame()) {
+            var number = ++lastCall;
+            apply(mapSet, waiting, [number, [resolve, reject]]);
+            forward(name, text, number);
           } else {
-            forward(name, text, id);
+            reject(new ErrorType('此框架收不到 hxapi 的回复'));
           }
         }
       } catch (e) {

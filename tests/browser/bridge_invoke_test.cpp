@@ -273,47 +273,54 @@ TEST_F(Invoke, FramesOfOneWindowCallAtOnce) {
 TEST_F(Invoke, ForgedAndReplayedIdsSettleNoOneElsesCall) {
     auto* form = open(dashboard.url("/kavrin/"));
     // The victim's call waits for its reply while the rest of the script attacks: through every
-    // function the page can find on its window, its own id and that id's neighbours, each sent
-    // three times, and through the page's callback and a legacy call.
+    // function the page can find on its window, with guessed frame keys and call numbers, each
+    // sent three times; by taking over a key; and through the page's callback and a legacy call.
     const QString attack =
-        eval(
-            form,
-            "window.victim=[];hxapi.invoke('MD5','abc').then("
-            "function(v){victim.push('resolved:'+v);},function(e){victim.push('rejected');});"
-            "(function(){var hits=0,hidden=Object.getOwnPropertyNames(window).filter("
-            "function(n){return n.charCodeAt(0)===1&&typeof window[n]==='function';});"
-            "var guesses=[];for(var i=0;i<2000;i++){"
-            "guesses.push(String(i),'0.0.0.'+i,'A'.repeat(20)+i,'forged');}"
-            "var digits='ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';"
-            "function hit(){hits++;}hidden.forEach(function(n){try{var mine=window[n](hit,hit,hit);"
-            "if(typeof mine==='string'){window.mine=mine;for(var d=0;d<64;d++){"
-            "guesses.push(mine.slice(0,-1)+digits[d],digits[d]+mine.slice(1));}}}catch(e){}});"
-            "function strike(){hidden.forEach(function(n){guesses.forEach(function(g){"
-            "try{window[n](g,'forged:'+g);}catch(e){}});});}"
-            "strike();strike();queueMicrotask(strike);setTimeout(strike);"
-            "$hxapi.currCallBack({_data:{id:window.mine},errcode:0});"
-            "$hxapi.currCallBack('900150983CD24FB0D6963F7D28E17F72');"
-            "hxapi.getItem(JSON.stringify({key:'',id:window.mine}));"
-            "return hidden.length+' '+hits;})()")
+        eval(form,
+             "window.victim=[];hxapi.invoke('MD5','abc').then("
+             "function(v){victim.push('resolved:'+v);},function(e){victim.push('rejected');});"
+             "(function(){var found=0,hidden=Object.getOwnPropertyNames(window).filter("
+             "function(n){return n.charCodeAt(0)===1&&typeof window[n]==='function';});"
+             "var digits='ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';"
+             "var guesses=[];for(var i=0;i<2000;i++){guesses.push(String(i),'A'.repeat(20)+i,"
+             "digits.substr(i%43,21),'forged');}"
+             "var mine=function(){};var own=hidden.map(function(n){try{return "
+             "window[n]('mykey',mine);}"
+             "catch(e){return null;}}).indexOf(true)>=0;"
+             "var again=hidden.map(function(n){try{return window[n]('mykey',function(){});}"
+             "catch(e){return null;}}).indexOf(true)>=0;"
+             "function strike(){hidden.forEach(function(n){guesses.forEach(function(g){"
+             "try{var f=window[n](g);if(typeof f==='function'&&f!==mine){found++;"
+             "for(var k=1;k<5;k++){f(k,'forged:'+g);}}}catch(e){}"
+             "try{window[n](g,null);window[n](g,'forged:'+g);}catch(e){}});});}"
+             "strike();strike();queueMicrotask(strike);setTimeout(strike);"
+             "$hxapi.currCallBack({_data:{n:1},errcode:0});"
+             "$hxapi.currCallBack('900150983CD24FB0D6963F7D28E17F72');"
+             "hxapi.getItem(JSON.stringify({key:'',n:1}));"
+             "return [hidden.length,own,again,found].join(' ');})()")
             .toString();
-    // The page's own entry settled once however often its id came back.
-    EXPECT_EQ(attack, QStringLiteral("3 1"));
+    // A page may register a key of its own, but not take one over, and finds no other.
+    EXPECT_EQ(attack, QStringLiteral("3 true false 0"));
     ASSERT_TRUE(waitFor([&] { return eval(form, "victim.length").toInt() > 0; }));
     test::spin(300);
     EXPECT_EQ(eval(form, "victim.join()").toString(), "resolved:" + kAbcDigest);
 
-    // Ids are the page's to choose on the bridge's own roads, and come back only as text.
-    const int status =
-        eval(
-            form,
-            "var token=Object.getOwnPropertyNames(window).filter(function(n){return n.charCodeAt(0)"
-            "===1&&n.length===39;})[0].slice(7);var x=new XMLHttpRequest();x.open('GET',"
-            "'hxbridge://call/'+token+'?'+encodeURIComponent(JSON.stringify(['MD5','abc',"
-            "\"'],window.injected=1;//\\u2028</script>\"])),false);x.send();x.status")
-            .toInt();
-    EXPECT_EQ(status, 200);
+    // Numbers and keys are the page's to choose on the bridge's own roads: malformed ones are
+    // dropped, and none becomes script.
+    const int status = eval(form,
+                            "var token=Object.getOwnPropertyNames(window).filter(function(n){"
+                            "return n.charCodeAt(0)===1&&n.length===39;})[0].slice(7);"
+                            "function send(call){var x=new XMLHttpRequest();x.open('GET',"
+                            "'hxbridge://call/'+token+'?'+encodeURIComponent(JSON.stringify(call)),"
+                            "false);x.send();return x.status;}"
+                            "send(['MD5','abc',1,\"'],window.injected=1;//\\u2028</script>\"])+"
+                            "send(['MD5','abc','1);window.injected=1;(','AAAA'])+"
+                            "send(['MD5','abc',1,'AAAA'])")
+                           .toInt();
+    EXPECT_EQ(status, 600);
     test::spin(500);
     EXPECT_TRUE(eval(form, "window.injected===undefined").toBool());
+    EXPECT_EQ(eval(form, "victim.join()").toString(), "resolved:" + kAbcDigest);
 }
 
 TEST_F(Invoke, PagesThatReplacePromiseOrJsonStillGetTheirReplies) {

@@ -1,6 +1,7 @@
 #include "reply_script.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace kavrin {
 
@@ -44,9 +45,38 @@ std::string singleQuotedLiteral(const std::string& text) {
     return literal;
 }
 
-std::string replyScript(const std::string& reply) {
+std::string replyValue(const std::string& reply) {
     const bool object = !reply.empty() && reply.front() == '{';
-    return "$hxapi.currCallBack(" + (object ? reply : singleQuotedLiteral(reply)) + ");";
+    return object ? reply : singleQuotedLiteral(reply);
+}
+
+std::string replyScript(const std::string& reply) {
+    return "$hxapi.currCallBack(" + replyValue(reply) + ");";
+}
+
+void SettleScript::add(const std::string& frameKey, const std::string& number,
+                       const std::string& reply) {
+    if (frameKey != m_frameKey) {
+        closeGroup();
+    }
+    m_frameKey = frameKey;
+    m_calls += "s(" + number + ',' + replyValue(reply) + ");";
+}
+
+void SettleScript::closeGroup() {
+    if (!m_calls.empty()) {
+        // The main frame's page script gives out a frame's settle function for its key; a
+        // document without the page script, or a key it does not know, gets none.
+        static const std::string settles = "window[\"\\x01hxapi\\x01settle\"]";
+        m_script += "(function(s){if(s){" + m_calls + "}})(" + settles + "&&" + settles + "(" +
+                    singleQuotedLiteral(m_frameKey) + "));";
+        m_calls.clear();
+    }
+}
+
+std::string SettleScript::take() {
+    closeGroup();
+    return std::exchange(m_script, std::string());
 }
 
 }  // namespace kavrin

@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth imagemagick fonts-noto-cjk dbus-x11
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 libwine-dev
   libz-mingw-w64-dev dpkg-dev
-  zip unzip curl xdg-utils procps chromium
+  zip unzip curl xdg-utils procps chromium node-typescript
   xdg-user-dirs libglib2.0-bin
   libxcb1-dev xdotool x11-utils python3 qt6-translations-l10n tesseract-ocr tesseract-ocr-chi-sim
 )

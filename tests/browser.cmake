@@ -24,3 +24,6 @@ if(NOT KAVRIN_SANITIZE)
   set_tests_properties(desktop_tests PROPERTIES TIMEOUT 900
     ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;PYTHONDONTWRITEBYTECODE=1")
 endif()
+# The bundled dashboard's page files and example page script, loaded by the engine tests.
+target_compile_definitions(browser_tests PRIVATE
+  KAVRIN_DASHBOARD_DIR="${CMAKE_SOURCE_DIR}/dashboard")

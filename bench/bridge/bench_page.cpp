@@ -33,6 +33,20 @@ window.$hxapi = { currCallBack: function () {} };
     for (var i = 0; i < n; i++) { call(request); }
   }
 
+  function promised(kind, n, request, check) {
+    var received = 0, bad = 0, t0 = 0;
+    function count(ok) {
+      if (!ok) { bad++; }
+      if (++received === n) {
+        report({ kind: kind, count: n, received: received, bad: bad, ms: performance.now() - t0 });
+      }
+    }
+    function settled(reply) { count(check(reply)); }
+    function failed() { count(false); }
+    t0 = performance.now();
+    for (var i = 0; i < n; i++) { hxapi.invoke('getItem', request).then(settled, failed); }
+  }
+
   function synchronous(kind, call, n, request, check) {
     var bad = 0, last = '';
     var t0 = performance.now();
@@ -54,6 +68,8 @@ window.$hxapi = { currCallBack: function () {} };
     switch (kind) {
       case 'getItem':
         return forwarded(kind, function (q) { hxapi.getItem(q); }, n, request, isItem);
+      case 'invoke':
+        return promised(kind, n, request, isItem);
       case 'echo':
         return forwarded(kind, function (q) { echo('forwarded', q); }, n, request, isEcho);
       case 'getItemSync':

@@ -3,6 +3,7 @@
 //
 // bench.start(kind, count, key, expected) starts one measurement after the current task:
 //   "getItem"      count forwarded hxapi.getItem calls, until all their callbacks arrived;
+//   "invoke"       count hxapi.invoke('getItem', ...) calls, until all their promises settled;
 //   "echo"         the same through the bare forwarded echo;
 //   "getItemSync"  count hxapi.getItemSync calls;
 //   "echoSync"     the same through the bare synchronous echo.

@@ -4,10 +4,13 @@
 //              forwarded echoes (prompt answered at once, echo delivered by
 //              "$hxapi.currCallBack(...)" posted to the window thread; no dispatcher thread and
 //              no operation);
-//   synchronous: N hxapi.getItemSync calls against N synchronous echoes.
+//   synchronous: N hxapi.getItemSync calls against N synchronous echoes;
+//   invoke:    N hxapi.invoke('getItem', ...) calls until all N promises settled, against the
+//              forwarded hxapi.getItem above.
 // Each measurement runs three times, bridge and echo in alternating order; medians are
 // reported. Goals (bare echo time over bridge time): forwarded at least 1.0, synchronous at
-// least 0.9. To show where the time goes,
+// least 0.9; invoke at least 1.0 (forwarded getItem time over invoke time). To show where the
+// time goes,
 // it also prints the CPU per call of the browser's and the renderer's threads, and the cost of
 // each browser-side step of a bridge call measured natively.
 //
@@ -43,6 +46,7 @@ using kavrin::bench::Measurement;
 constexpr int kRepeats = 3;
 constexpr double kForwardedGoal = 1.0;
 constexpr double kSynchronousGoal = 0.9;
+constexpr double kInvokeGoal = 1.0;
 constexpr const char* kItemValue = "bridge benchmark value";
 
 // The benchmark page on 127.0.0.1 and a free port, served from a thread.
@@ -129,8 +133,9 @@ void printRatio(const char* label, double bridgeMs, double echoMs, double goal) 
 
 // CPU time per call of each thread group (run-queue waiting in brackets), for every group that
 // used at least 1 us per call in one of the measurements.
-void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, double calls) {
-    const std::vector<QString> kinds = {"getItem", "echo", "getItemSync", "echoSync"};
+void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu,
+                   const std::map<QString, double>& callsOf) {
+    const std::vector<QString> kinds = {"getItem", "echo", "getItemSync", "echoSync", "invoke"};
     std::printf("\nCPU per call in us (run-queue wait), threads by group, all repeats:\n");
     std::printf("  %-34s", "");
     for (const QString& kind : kinds) {
@@ -139,6 +144,7 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, doubl
     std::printf("\n");
     std::map<std::string, bool> groups;
     for (const auto& [kind, sample] : cpu) {
+        const double calls = callsOf.at(kind);
         for (const auto& [group, t] : sample) {
             groups[group] = groups[group] || t.cpuNs / calls >= 1000 || t.waitNs / calls >= 1000;
         }
@@ -149,6 +155,7 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, doubl
             std::printf("  %-34s", group.c_str());
         }
         for (const QString& kind : kinds) {
+            const double calls = callsOf.at(kind);
             const auto& sample = cpu.at(kind);
             const auto it = sample.find(group);
             const kavrin::bench::ThreadTimes t =
@@ -165,6 +172,7 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu, doubl
     }
     std::printf("  %-34s", "all threads of both processes");
     for (const QString& kind : kinds) {
+        const double calls = callsOf.at(kind);
         std::printf(" %7.1f (%6.1f)", totals[kind].cpuNs / calls / 1000,
                     totals[kind].waitNs / calls / 1000);
     }
@@ -183,8 +191,8 @@ int runBenchmark(int n) {
     runner.load(QString::fromStdString(server.url()), kavrin::bench::echoDocumentScript());
 
     // Bridge and echo of one kind, in alternating order from one repeat to the next.
-    const std::vector<std::pair<QString, QString>> pairs = {{"getItem", "echo"},
-                                                            {"getItemSync", "echoSync"}};
+    const std::vector<std::pair<QString, QString>> pairs = {
+        {"getItem", "echo"}, {"getItemSync", "echoSync"}, {"invoke", "getItem"}};
     // Warm-up: the dispatcher thread, the script compiler and the item file's cache.
     for (const auto& [bridge, echo] : pairs) {
         runner.measure(bridge, std::min(n, 200), key, expected);
@@ -192,6 +200,7 @@ int runBenchmark(int n) {
     }
     std::map<QString, std::vector<double>> times;
     std::map<QString, kavrin::bench::CpuSample> cpu;
+    std::map<QString, double> calls;  // measured calls of each kind (getItem runs in two pairs)
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
         std::printf("repeat %d:", repeat + 1);
         for (const auto& [bridge, echo] : pairs) {
@@ -199,6 +208,7 @@ int runBenchmark(int n) {
             for (const QString& kind : {bridgeFirst ? bridge : echo, bridgeFirst ? echo : bridge}) {
                 const Measurement m = runner.measure(kind, n, key, expected);
                 times[kind].push_back(m.ms);
+                calls[kind] += n;
                 for (const auto& [group, t] : m.cpu) {
                     cpu[kind][group].cpuNs += t.cpuNs;
                     cpu[kind][group].waitNs += t.waitNs;
@@ -214,14 +224,17 @@ int runBenchmark(int n) {
     const double echo = median(times["echo"]);
     const double getItemSync = median(times["getItemSync"]);
     const double echoSync = median(times["echoSync"]);
+    const double invoke = median(times["invoke"]);
     std::printf("\nN = %d calls per measurement, medians of %d (Qt %s)\n", n, kRepeats, qVersion());
     printRow("forwarded hxapi.getItem", getItem, n);
     printRow("bare forwarded echo", echo, n);
     printRow("synchronous hxapi.getItemSync", getItemSync, n);
     printRow("bare synchronous echo", echoSync, n);
+    printRow("hxapi.invoke('getItem')", invoke, n);
     printRatio("forwarded / bare forwarded", getItem, echo, kForwardedGoal);
     printRatio("synchronous / bare synchronous", getItemSync, echoSync, kSynchronousGoal);
-    printCpuTable(cpu, static_cast<double>(n) * kRepeats);
+    printRatio("invoke / forwarded getItem", invoke, getItem, kInvokeGoal);
+    printCpuTable(cpu, calls);
     kavrin::bench::printNativeBreakdown(item.key(), server.origin());
     kavrin::setDashboardOrigin(std::nullopt);
     return 0;

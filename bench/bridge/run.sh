@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Page-API throughput against the bare prompt transport, in one run of one engine (offscreen):
 # forwarded hxapi.getItem against the forwarded echo, hxapi.getItemSync against the synchronous
-# echo. Prints medians of three alternating repeats, the two ratios (goals: forwarded at least 1.0,
-# synchronous at least 0.9),
+# echo, and hxapi.invoke('getItem') against forwarded hxapi.getItem. Prints medians of three
+# alternating repeats, the three ratios (goals: forwarded at least 1.0, synchronous at least 0.9,
+# invoke at least 1.0),
 # the CPU per call of each thread group and the browser-side steps measured natively.
 #   bench/bridge/run.sh [N] [build-dir]       N calls per measurement, default 2000
 set -euo pipefail

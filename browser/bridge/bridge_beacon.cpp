@@ -28,7 +28,8 @@ public:
         calls.reserve(static_cast<std::size_t>(packet->content.size()));
         for (const QJsonValue& entry : packet->content) {
             const QJsonArray call = entry.toArray();
-            calls.emplace_back(call.at(0).toString(), call.at(1).toString());
+            calls.push_back({call.at(0).toString(), call.at(1).toString(),
+                             BridgeCalls::invokeTag(call.at(2), call.at(3))});
         }
         // A page that is gone by now still has its calls run; their replies have no window.
         BridgeCalls::leave(BridgePages::find(packet->token), info.initiator().toString(), calls);

@@ -55,18 +55,43 @@ void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const
         if (!THXApi::isForwardedName(name)) {
             continue;
         }
+        auto invoke = BridgeCalls::invokeTag(call.at(2), call.at(3));
+        if (!invoke) {
+            continue;
+        }
         std::string data = call.at(1).toString().toStdString();
         std::string refusal = allowed ? std::string() : refusedReply(data, origin.toStdString());
-        queued.push_back(
-            BridgeDispatcher::Call{page, std::move(name), std::move(data), std::move(refusal)});
+        queued.push_back(BridgeDispatcher::Call{page, std::move(name), std::move(data),
+                                                std::move(refusal), BridgeDispatcher::Reply::ToPage,
+                                                std::move(*invoke)});
     }
     BridgeDispatcher::instance().post(std::move(queued));
 }
 
 }  // namespace
 
+std::optional<InvokeTag> BridgeCalls::invokeTag(const QJsonValue& number, const QJsonValue& key) {
+    if (number.isUndefined()) {
+        return InvokeTag{};
+    }
+    // Numbers count up from 1 in each frame; keys are short texts of letters, digits, - and _.
+    constexpr double kLargestNumber = 9007199254740991.0;
+    const double n = number.toDouble(-1);
+    const QString text = key.toString();
+    if (!number.isDouble() || n < 1 || n > kLargestNumber ||
+        n != static_cast<double>(static_cast<qint64>(n)) || text.isEmpty() || text.size() > 64) {
+        return std::nullopt;
+    }
+    for (const QChar c : text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_') {
+            return std::nullopt;
+        }
+    }
+    return InvokeTag{std::to_string(static_cast<qint64>(n)), text.toStdString()};
+}
+
 QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& origin,
-                            const QString& name, const QString& data) {
+                            const QString& name, const QString& data, const InvokeTag& invoke) {
     if (name == QLatin1String(kDialogProbe)) {
         return QStringLiteral("1");
     }
@@ -91,7 +116,8 @@ QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& ori
         const std::string text = data.toStdString();
         BridgeDispatcher::instance().post(
             page, call, text,
-            originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()));
+            originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()),
+            invoke);
     }
     return QString();
 }
@@ -101,7 +127,7 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
     const bool allowed = originAllowed(origin);
     std::vector<BridgeDispatcher::Call> queued;
     queued.reserve(calls.size());
-    for (const auto& [name, data] : calls) {
+    for (const auto& [name, data, invoke] : calls) {
         if (name == QLatin1String(kNameReport)) {
             if (page) {
                 reportName(page, data);
@@ -110,13 +136,14 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
         }
         const std::string call = name.toStdString();
         const bool synchronous = THXApi::isSynchronousName(call);
-        if (!synchronous && !THXApi::isForwardedName(call)) {
+        if ((!synchronous && !THXApi::isForwardedName(call)) || !invoke) {
             continue;
         }
         const std::string text = data.toStdString();
         queued.push_back(BridgeDispatcher::Call{
             page, call, text, allowed ? std::string() : refusedReply(text, origin.toStdString()),
-            synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage});
+            synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage,
+            *invoke});
     }
     BridgeDispatcher::instance().post(std::move(queued));
 }

@@ -1,12 +1,17 @@
 // Where the calls of every road meet: the calling frame's origin is checked, synchronous calls
 // are answered at once, forwarded calls go to the dispatcher, and a main frame's name report
-// goes to its page. Names the page API does not have are left without an answer.
+// goes to its page. Names the page API does not have are left without an answer. A forwarded
+// call made through `hxapi.invoke` carries its number and its frame's key; its reply settles that
+// call instead of reaching `$hxapi.currCallBack`.
 #pragma once
 
+#include <QJsonValue>
 #include <QPointer>
 #include <QString>
-#include <utility>
+#include <optional>
 #include <vector>
+
+#include "bridge_dispatcher.h"
 
 namespace kavrin {
 
@@ -15,7 +20,8 @@ class KavrinPage;
 // The bridge's own messages beside the page API's functions.
 inline constexpr const char* kNameReport = ".name";     // the main frame's window name
 inline constexpr const char* kDialogProbe = ".dialog";  // answered wherever dialogs may open
-inline constexpr const char* kBatch = ".batch";         // forwarded calls: [[name, data], ...]
+// Forwarded calls: [[name, data], ...], an `invoke` call as [name, data, number, frame key].
+inline constexpr const char* kBatch = ".batch";
 
 class BridgeCalls {
 public:
@@ -24,11 +30,20 @@ public:
     // A call made where the page waits for the result: returns what the function returns to
     // the script. `origin` is the calling frame's origin. Any thread.
     static QString answer(const QPointer<KavrinPage>& page, const QString& origin,
-                          const QString& name, const QString& data);
+                          const QString& name, const QString& data, const InvokeTag& invoke = {});
+
+    // The tag of a call from the number and key that follow its name and data: empty when there
+    // are none, nothing when they are malformed (such a call is left alone).
+    static std::optional<InvokeTag> invokeTag(const QJsonValue& number, const QJsonValue& key);
 
     // Calls of a page that is leaving, in order: every one runs on the dispatcher, behind the
     // calls queued before; only the forwarded ones are answered. Any thread.
-    using Batch = std::vector<std::pair<QString, QString>>;
+    struct LeavingCall {
+        QString name;
+        QString data;
+        std::optional<InvokeTag> invoke;
+    };
+    using Batch = std::vector<LeavingCall>;
     static void leave(const QPointer<KavrinPage>& page, const QString& origin, const Batch& calls);
 };
 

@@ -33,12 +33,13 @@ BridgeDispatcher::BridgeDispatcher() : m_thread([this] { run(); }) {
 }
 
 void BridgeDispatcher::post(const QPointer<KavrinPage>& page, std::string name, std::string data,
-                            std::string refusal) {
+                            std::string refusal, InvokeTag invoke) {
     bool wake;
     {
         std::lock_guard lock(m_mutex);
         wake = m_calls.empty();
-        m_calls.push_back(Call{page, std::move(name), std::move(data), std::move(refusal)});
+        m_calls.push_back(Call{page, std::move(name), std::move(data), std::move(refusal),
+                               Reply::ToPage, std::move(invoke)});
     }
     if (wake) {
         m_wake.notify_one();
@@ -83,11 +84,11 @@ void BridgeDispatcher::run() {
             m_running = batch.size();
         }
         while (!batch.empty()) {
-            const Call call = std::move(batch.front());
+            Call call = std::move(batch.front());
             batch.pop_front();
             std::optional<std::string> reply = handle(call);
             if (reply && call.reply == Reply::ToPage) {
-                deliver(call.page, std::move(*reply));
+                deliver(call.page, std::move(*reply), std::move(call.invoke));
             }
             std::lock_guard lock(m_mutex);
             --m_running;
@@ -95,12 +96,13 @@ void BridgeDispatcher::run() {
     }
 }
 
-void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string reply) {
+void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string reply,
+                               InvokeTag invoke) {
     bool first;
     {
         std::lock_guard lock(m_replyMutex);
         first = m_replies.empty();
-        m_replies.push_back(Answer{page, std::move(reply)});
+        m_replies.push_back(Answer{page, std::move(reply), std::move(invoke)});
     }
     if (first) {
         QMetaObject::invokeMethod(
@@ -115,24 +117,32 @@ void BridgeDispatcher::deliverPending() {
         replies.swap(m_replies);
     }
     // The replies go to whatever page each window's main frame shows by now, in order: the
-    // replies that follow each other for one window are joined.
+    // replies that follow each other for one window are joined, and those of `invoke` calls among
+    // them settle their calls together.
     auto it = replies.begin();
     while (it != replies.end()) {
         auto end = std::next(it);
         std::size_t size = it->text.size();
         while (end != replies.end() && end->page == it->page && size < kReplyScriptSize) {
-            size += end->text.size();
+            size += end->text.size() + end->invoke.number.size();
             ++end;
         }
         if (it->page) {
             std::string script;
-            if (std::next(it) == end) {
+            if (std::next(it) == end && it->invoke.empty()) {
                 script = replyScript(it->text);
             } else {
                 script.reserve(size + 64 * static_cast<std::size_t>(std::distance(it, end)));
+                SettleScript settled;
                 for (auto r = it; r != end; ++r) {
+                    if (!r->invoke.empty()) {
+                        settled.add(r->invoke.frameKey, r->invoke.number, r->text);
+                        continue;
+                    }
+                    script += settled.take();
                     script += guardedReply(replyScript(r->text));
                 }
+                script += settled.take();
             }
             it->page->runJavaScript(QString::fromStdString(script));
         }

@@ -1,7 +1,8 @@
 // The browser side's dispatcher: forwarded calls are handled on one thread of its own, one at
 // a time, in arrival order, each to completion. Calls are handed over and taken in batches;
 // replies wait in order for the window thread, which hands all replies for one window to its
-// main frame in one script.
+// main frame in one script: to `$hxapi.currCallBack`, or for calls made through `hxapi.invoke`,
+// to the calling frame's settle function with their call numbers.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +17,14 @@ namespace kavrin {
 
 class KavrinPage;
 
+// What marks a call made through `hxapi.invoke`: its number and its frame's key. Empty for a call
+// whose reply goes to `$hxapi.currCallBack`.
+struct InvokeTag {
+    std::string number;  // decimal digits
+    std::string frameKey;
+    bool empty() const { return number.empty(); }
+};
+
 class BridgeDispatcher {
 public:
     enum class Reply { ToPage, None };
@@ -27,6 +36,7 @@ public:
         // A refused call is answered with this and runs nothing.
         std::string refusal;
         Reply reply = Reply::ToPage;
+        InvokeTag invoke;
     };
 
     // The process's dispatcher; it lives until the process ends.
@@ -34,7 +44,7 @@ public:
 
     // Queues a call from a page. A refused call is answered with `refusal` and runs nothing.
     void post(const QPointer<KavrinPage>& page, std::string name, std::string data,
-              std::string refusal = {});
+              std::string refusal = {}, InvokeTag invoke = {});
     // Queues calls in this order, behind those already queued.
     void post(std::vector<Call> calls);
 
@@ -45,12 +55,13 @@ private:
     struct Answer {
         QPointer<KavrinPage> page;
         std::string text;
+        InvokeTag invoke;
     };
 
     BridgeDispatcher();
     void run();
     static std::optional<std::string> handle(const Call& call);
-    void deliver(const QPointer<KavrinPage>& page, std::string reply);
+    void deliver(const QPointer<KavrinPage>& page, std::string reply, InvokeTag invoke);
     void deliverPending();
 
     std::mutex m_replyMutex;

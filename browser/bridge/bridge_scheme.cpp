@@ -46,9 +46,12 @@ public:
         }
         const QJsonArray& content = packet->content;
         if (kind == QLatin1String("call")) {
+            const auto invoke = BridgeCalls::invokeTag(content.at(2), content.at(3));
             replyText(job, "text/plain;charset=utf-8",
-                      BridgeCalls::answer(page, job->initiator().toString(),
-                                          content.at(0).toString(), content.at(1).toString()));
+                      invoke ? BridgeCalls::answer(page, job->initiator().toString(),
+                                                   content.at(0).toString(),
+                                                   content.at(1).toString(), *invoke)
+                             : QString());
         } else if (kind == QLatin1String("dialog")) {
             openPageDialog(job, page, content.at(0).toString(), content.at(1).toString(),
                            content.at(2).toString());

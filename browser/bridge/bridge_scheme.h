@@ -1,6 +1,7 @@
 // The bridge scheme, "hxbridge:", answered in the browser process:
-//   hxbridge://call/<token>?[name, data]    a call from a frame without dialogs (a sandboxed
-//                                           one); the body is the function's return value;
+//   hxbridge://call/<token>?[name, data(, number, key)]   a call from a frame without dialogs (a
+//                                           sandboxed one); the body is the function's return
+//                                           value;
 //   hxbridge://dialog/<token>?[kind, text, value]   the page's own alert, confirm or prompt,
 //                                           answered when its box closes (JSON result);
 //   hxbridge://exec/<id>                    a script waiting to run in a named frame.

@@ -14,6 +14,12 @@
 // The page's own alert, confirm and prompt become synchronous requests that the browser answers
 // when its box closes, so that a page in a dialog blocks only itself. The main frame reports its
 // window name when it starts and whenever the name changes.
+//
+// `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
+// forwarded call carries its frame's key and a call number beside its name and data; the browser
+// hands its reply, with the number, to the settle function that the main frame gives out for that
+// key, instead of `$hxapi.currCallBack`. A frame's key is random and lives only inside this script
+// and the browser; each frame keeps its own table of waiting calls, which goes with its document.
 (function () {
   'use strict';
   var TOKEN = '@@TOKEN@@';
@@ -23,6 +29,10 @@
   var BEACON = 'https://hxapi.invalid/' + TOKEN + '?';
   // Longest request address the fallback roads send (the engine refuses addresses over 2 MB).
   var LIMIT = 2000000;
+  // The main frame hands out the settle function of a frame's `invoke` calls by the frame's key
+  // (SETTLE, for the browser's replies); the window's frames register theirs (ENTRY).
+  var SETTLE = '\u0001hxapi\u0001settle';
+  var ENTRY = '\u0001hxapi\u0001' + TOKEN + '\u0001entry';
   // Forwarded calls of the main frame go over together, up to so many or so much text.
   var BATCH_CALLS = 256;
   var BATCH_TEXT = 1 << 20;
@@ -43,7 +53,53 @@
   var encode = encodeURIComponent;
   var then = Promise.prototype.then;
   var later = queueMicrotask;
+  var PromiseType = Promise;
+  var ErrorType = Error;
+  var create = Object.create;
+  var MapType = Map;
+  var mapGet = Map.prototype.get;
+  var mapSet = Map.prototype.set;
+  var mapDelete = Map.prototype['delete'];
+  var listen = EventTarget.prototype.addEventListener;
+  var randomValues = crypto.getRandomValues;
+  var randomSource = crypto;
+  var Words = Uint32Array;
   function ignore() {}
+
+  // A property description that no page's Object.prototype can change.
+  function valueOf(value, enumerable) {
+    var description = create(null);
+    description.value = value;
+    description.enumerable = enumerable;
+    description.writable = false;
+    description.configurable = false;
+    return description;
+  }
+
+  // Frame keys: 21 digits of 6 random bits (126 bits).
+  var DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+  var pool = new Words(1024);
+  var poolNext = pool.length;
+  function randomWord() {
+    if (poolNext === pool.length) {
+      apply(randomValues, randomSource, [pool]);
+      poolNext = 0;
+    }
+    return pool[poolNext++];
+  }
+  function digitsOf(word, count) {
+    var text = '';
+    for (var n = 0; n < count; n++) {
+      text += DIGITS[word & 63];
+      word >>>= 6;
+    }
+    return text;
+  }
+  function newFrameKey() {
+    return digitsOf(randomWord(), 5) + digitsOf(randomWord(), 5) + digitsOf(randomWord(), 5) +
+      digitsOf(randomWord(), 5) + digitsOf(randomWord(), 1);
+  }
+
 
   var NO_DATA = { exitApp: 1, getDeviceStr: 1, getDeviceId: 1, getHXDeviceId: 1 };
   var NO_RESULT = { apiVersion: 1, sayHelloword: 1 };
@@ -54,6 +110,48 @@
     'rmItemSync', 'existItemSync'];
   var SYNC = { MD5Sync: 1, localFileIsExistsSync: 1, setItemSync: 1, getItemSync: 1,
     rmItemSync: 1, existItemSync: 1 };
+  var KNOWN = create(null);
+  for (var k = 0; k < ORDER.length; k++) {
+    KNOWN[ORDER[k]] = 1;
+  }
+
+  // The reply text of a synchronous function as `invoke` gives it: envelopes as objects.
+  function replyValue(text) {
+    if (typeof text === 'string' && text[0] === '{') {
+      try {
+        return parse(text);
+      } catch (e) {
+        return text;
+      }
+    }
+    return text;
+  }
+  // An envelope with "errcode" 1 as the Error an `invoke` promise rejects with.
+  function failure(envelope) {
+    var message = typeof envelope.errmsg === 'string' ? envelope.errmsg : 'hxapi 调用失败';
+    var error = new ErrorType(message);
+    defineProperty(error, 'errcode', valueOf(1, true));
+    defineProperty(error, 'errmsg', valueOf(message, true));
+    defineProperty(error, 'data', valueOf(envelope._data, true));
+    defineProperty(error, 'reply', valueOf(envelope, false));
+    return error;
+  }
+  function isFailure(reply) {
+    return reply !== null && typeof reply === 'object' && reply.errcode === 1;
+  }
+  // A new promise and its two functions, without a closure per call.
+  var newResolve = null;
+  var newReject = null;
+  function capture(resolve, reject) {
+    newResolve = resolve;
+    newReject = reject;
+  }
+  function textOfRequest(data) {
+    if (data === undefined || data === null) {
+      return '';
+    }
+    return typeof data === 'object' ? stringify(data) : toText(data);
+  }
 
   function textOf(data) {
     return (data === undefined || data === null) ? '' : toText(data);
@@ -120,21 +218,23 @@
         sendLeaving(calls);
       }
     }
-    function leave(name, text) {
-      leaving[leaving.length] = [name, text];
+    function leave(name, text, id) {
+      leaving[leaving.length] = id === undefined ? [name, text] : [name, text, id, frameKey];
       if (leaving.length === 1) {
         later(flushLeaving);
       }
     }
 
     var reportName = ignore;
-    function send(name, text) {
+    // An `invoke` call (with a call number) travels as a batch of one, on every road.
+    function send(name, text, id) {
       reportName();
-      var reply = byPrompt(name, text);
+      var reply = id === undefined ? byPrompt(name, text) :
+        byPrompt('.batch', stringify([[name, text, id, frameKey]]));
       if (reply === null) {
-        reply = byRequest(CALLS, [name, text]);
+        reply = byRequest(CALLS, id === undefined ? [name, text] : [name, text, id, frameKey]);
         if (reply === undefined) {
-          leave(name, text);
+          leave(name, text, id);
           reply = '';
         }
       }
@@ -156,7 +256,7 @@
       reportName();
       if (byPrompt('.batch', stringify(calls)) === null) {
         for (var n = 0; n < calls.length; n++) {
-          send(calls[n][0], calls[n][1]);
+          send(calls[n][0], calls[n][1], calls[n][2]);
         }
       }
     }
@@ -177,13 +277,13 @@
     if (isTop) {
       defineProperty(win, FLUSH, { value: function () { sendQueue(); } });
     }
-    function forward(name, text) {
+    function forward(name, text, id) {
       if (!isTop) {
         sendEarlierCalls();
-        send(name, text);
+        send(name, text, id);
         return '';
       }
-      queue[queue.length] = [name, text];
+      queue[queue.length] = id === undefined ? [name, text] : [name, text, id, frameKey];
       queued += text.length;
       if (queue.length === 1) {
         later(sendQueue);
@@ -195,6 +295,103 @@
     function call(name, text) {
       sendEarlierCalls();
       return send(name, text);
+    }
+
+    // This frame's waiting `invoke` calls: number -> [resolve, reject].
+    var frameKey = newFrameKey();
+    var waiting = new MapType();
+    var lastCall = 0;
+    function settle(number, reply) {
+      var entry = apply(mapGet, waiting, [number]);
+      if (entry === undefined) {
+        return;
+      }
+      apply(mapDelete, waiting, [number]);
+      if (isFailure(reply)) {
+        entry[1](failure(reply));
+      } else {
+        entry[0](reply);
+      }
+    }
+    // The settle functions of the window's frames, by key, kept by the main frame. A key is
+    // registered once and cannot be taken over.
+    var registered = false;
+    function registerFrame() {
+      if (registered) {
+        return true;
+      }
+      try {
+        var topRegister = win.top[ENTRY];
+        registered = typeof topRegister === 'function' && topRegister(frameKey, settle) === true;
+      } catch (e) {
+        // A top frame this frame cannot reach keeps no table for it.
+      }
+      if (registered && !isTop) {
+        // A frame's document that goes away takes its calls along.
+        apply(listen, win, ['pagehide', function () {
+          try {
+            win.top[ENTRY](frameKey, null);
+          } catch (e) {
+            // The top frame went first.
+          }
+        }]);
+      }
+      return registered;
+    }
+    if (isTop) {
+      var frameSettles = new MapType();
+      // A frame registers its key with its settle function, and unregisters it with null.
+      defineProperty(win, ENTRY, valueOf(function (key, frameSettle) {
+        if (typeof key !== 'string') {
+          return false;
+        }
+        if (frameSettle === null) {
+          return apply(mapDelete, frameSettles, [key]);
+        }
+        if (typeof frameSettle !== 'function' || apply(mapGet, frameSettles, [key]) !== undefined) {
+          return false;
+        }
+        apply(mapSet, frameSettles, [key, frameSettle]);
+        return true;
+      }, false));
+      // Called by the browser: the settle function for a key, or nothing.
+      defineProperty(win, SETTLE, valueOf(function (key) {
+        return apply(mapGet, frameSettles, [key]);
+      }, false));
+    }
+
+    function invoke(name, data) {
+      var promise = new PromiseType(capture);
+      var resolve = newResolve;
+      var reject = newReject;
+      try {
+        if (typeof name !== 'string' || KNOWN[name] !== 1) {
+          reject(new ErrorType('hxapi 没有名为“' + toText(name) + '”的函数'));
+          return promise;
+        }
+        var text = NO_DATA[name] ? '' : textOfRequest(data);
+        if (name === 'test') {
+          resolve('222');
+        } else if (SYNC[name]) {
+          var reply = replyValue(call(name, text));
+          if (isFailure(reply)) {
+            reject(failure(reply));
+          } else {
+            resolve(reply);
+          }
+        } else {
+          if (registerFrame()) {
+            var number = ++lastCall;
+            apply(mapSet, waiting, [number, [resolve, reject]]);
+            forward(name, text, number);
+          } else {
+            reject(new ErrorType('此框架收不到 hxapi 的回复'));
+          }
+        }
+      } catch (e) {
+        reject(e);
+      }
+      return promise;
     }
 
     var api = {};
@@ -215,6 +412,7 @@
         api[name] = fn;
       })(ORDER[i]);
     }
+    defineProperty(api, 'invoke', valueOf(invoke, false));
     freeze(api);
     defineProperty(win, 'hxapi', { value: api, enumerable: true });
 

@@ -1,7 +1,10 @@
 // 澄衡产线视窗系统 · 本机调试台
 // Tries every function of the page API `hxapi` that HXKavrin gives its pages and shows each reply.
-// Forwarded calls answer later through `$hxapi.currCallBack`; the document viewer asks this page
-// for document addresses through `$hxMsgTool.getFileUrl`. Plain ES2017, no libraries.
+// Beside every function's button sits an "invoke" button: `hxapi.invoke` returns a promise of that
+// call's own reply, shown right there. The function's own button is the legacy style: forwarded
+// calls answer later through `$hxapi.currCallBack`, matched to their call by a `_mark` in the
+// request. The document viewer asks this page for document addresses through
+// `$hxMsgTool.getFileUrl`. Plain ES2017, no libraries.
 (function () {
   'use strict';
 
@@ -173,7 +176,8 @@
     return window.hxapi || null;
   }
 
-  function invoke(name, givenRequest) {
+  // The legacy style: the reply arrives through `$hxapi.currCallBack` and goes to the log.
+  function callLegacy(name, givenRequest) {
     var shape = FUNCTIONS[name];
     var api = bridge();
     if (!api) {
@@ -276,7 +280,50 @@
       return;
     }
     lastAnswer = Object.assign({}, request, { url: resolveUrl(request.url) });
-    invoke('afterGetFileUrl', lastAnswer);
+    callWithPromise('afterGetFileUrl', lastAnswer, null);
+  }
+
+  // ---- hxapi.invoke: each reply beside the button that asked ----------------------------
+
+  function requestOf(shape, givenRequest) {
+    if (shape.arg === 'json') {
+      return givenRequest || shape.request();
+    }
+    return shape.arg === 'text' ? shape.request() : undefined;
+  }
+
+  function showReply(slot, style, text) {
+    if (!slot) {
+      return;
+    }
+    slot.className = 'reply ' + style;
+    slot.textContent = text.length > 120 ? text.slice(0, 117) + '…' : text;
+    slot.title = text;
+  }
+
+  // A call through `hxapi.invoke`: its own reply, or its failure, lands in `slot` and in the log.
+  function callWithPromise(name, givenRequest, slot) {
+    var shape = FUNCTIONS[name];
+    var api = bridge();
+    if (!api || typeof api.invoke !== 'function') {
+      showReply(slot, 'fail', '未检测到 hxapi.invoke');
+      return;
+    }
+    if (shape.confirm && !window.confirm(shape.confirm)) {
+      return;
+    }
+    var sentAt = Date.now();
+    showReply(slot, 'wait', '等待回复…');
+    api.invoke(name, requestOf(shape, givenRequest)).then(function (reply) {
+      var object = asObject(reply);
+      var outcome = outcomeOf('invoke', reply, object);
+      showReply(slot, outcome[1], outcome[0] + ' · ' + (object ? JSON.stringify(object) :
+        reply === '' ? '""' : String(reply)));
+      addEntry(name, 'invoke', reply, Date.now() - sentAt);
+    }, function (error) {
+      showReply(slot, 'fail', '失败 · ' + error.message);
+      addEntry(name, 'rejected', error.reply || error.message, Date.now() - sentAt);
+    });
   }
 
   // Called by HXKavrin: one reply per forwarded call, an object or a text.
@@ -287,6 +334,8 @@
   // ---- the log --------------------------------------------------------------------------
 
   var KIND_LABELS = {
+    invoke: 'invoke',
+    rejected: 'invoke 拒绝',
     callback: '回调',
     direct: '同步返回',
     request: '页面收到',
@@ -325,7 +374,7 @@
 
   // Outcome chip of a reply: [text, style] or null.
   function outcomeOf(kind, payload, object) {
-    if (kind === 'error') {
+    if (kind === 'error' || kind === 'rejected') {
       return ['失败', 'fail'];
     }
     if (kind === 'request') {
@@ -468,11 +517,28 @@
     });
   }
 
+  // Every function's button calls it the legacy way; an "invoke" button and a reply slot are
+  // added beside it.
   function wireButtons() {
     Array.prototype.forEach.call(document.querySelectorAll('button.fn'), function (button) {
+      var name = button.getAttribute('data-fn');
       button.addEventListener('click', function () {
-        invoke(button.getAttribute('data-fn'));
+        callLegacy(name);
       });
+      var call = element('span', 'call');
+      button.parentNode.insertBefore(call, button);
+      call.appendChild(button);
+      var promised = element('button', 'fn invoke', 'invoke');
+      promised.type = 'button';
+      promised.setAttribute('data-fn', name);
+      promised.title = name + ' · hxapi.invoke';
+      var slot = element('output', 'reply');
+      slot.setAttribute('data-fn', name);
+      promised.addEventListener('click', function () {
+        callWithPromise(name, null, slot);
+      });
+      call.appendChild(promised);
+      call.appendChild(slot);
     });
     document.getElementById('clearLog').addEventListener('click', function () {
       var list = document.getElementById('logList');

@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", 
 from desktop import Kavrin, PageServer, XServer, page, wait_until  # noqa: E402
 
 DASHBOARD = """
+var SKIP = '%SKIP%';
 var cycle = Number(sessionStorage.cycle || 0) + 1;
 sessionStorage.cycle = cycle;
 window.$hxMsgTool = {getFileUrl: function (entry) {
@@ -31,7 +32,7 @@ function later(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
 async function run() {
   var t0 = Date.now();
   var popups = [];
-  for (var i = 0; i < 5; i++) {
+  for (var i = 0; i < (SKIP.indexOf('popups') >= 0 ? 0 : 5); i++) {
     popups.push(window.open('/popup', 'p' + i,
         'left=' + (20 + i * 40) + ',top=' + (20 + i * 30) + ',width=300,height=200'));
   }
@@ -51,7 +52,7 @@ async function run() {
   var files = [0, 1, 2].map(function (i) {
     return {docname: 'doc' + i, url: location.origin + '/doc' + i};
   });
-  hxapi.showDocBrowser(JSON.stringify({index: 0, filelist: files}));
+  if (SKIP.indexOf('viewer') < 0) hxapi.showDocBrowser(JSON.stringify({index: 0, filelist: files}));
   report('ready', {cycle: cycle, replies: replies, popups: tPopups - t0, calls: tCalls - tPopups});
   for (;;) {
     var r = await fetch('/next?cycle=' + cycle);
@@ -91,7 +92,8 @@ def main():
     os.environ["KAVRIN_BIN"] = os.path.abspath(args.bin)
 
     x, server = XServer(), PageServer()
-    server.pages["/kavrin/"] = page("看板", "", DASHBOARD)
+    skip = os.environ.get("SOAK_SKIP", "")  # steps left out, to see where memory goes
+    server.pages["/kavrin/"] = page("看板", "", DASHBOARD.replace("%SKIP%", skip))
     server.pages["/popup"] = page("弹窗")
     for i in range(3):
         server.pages[f"/doc{i}"] = page(f"doc{i}")
@@ -106,11 +108,13 @@ def main():
             ready = server.wait_report(lambda r: r["kind"] == "ready" and r["cycle"] == cycle, 60)
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"  page {time.monotonic() - start:.2f} s {ready}", flush=True)
-            viewer = x.window("doc0", timeout=30)
-            wait_until(lambda: (x.info(viewer) or {}).get("w") == 1600, 15, 0.02, "maximised")
+            viewer = None if "viewer" in skip else x.window("doc0", timeout=30)
+            if viewer:
+                wait_until(lambda: (x.info(viewer) or {}).get("w") == 1600, 15, 0.02,
+                           "maximised")
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"  viewer {time.monotonic() - start:.2f} s", flush=True)
-            for keys, title in ((("Down", "Return"), "doc1"), (("Down", "Return"), "doc2")):
+            for keys, title in ((("Down", "Return"), "doc1"), (("Down", "Return"), "doc2")) * bool(viewer):
                 x.click(164, 12)
                 wait_until(lambda: any(i["y"] < 400 for _, i in x.popup_lists()), 10, 0.02,
                            "the list")
@@ -121,9 +125,10 @@ def main():
                 wait_until(lambda: x.name_of(viewer) == title, 15, 0.02, title)
                 if os.environ.get("SOAK_VERBOSE"):
                     print(f"  {title} {time.monotonic() - start:.2f} s", flush=True)
-            x.click(1600 - 17, 12)
-            wait_until(lambda: x.info(viewer) is None or not x.info(viewer)["mapped"], 15, 0.02,
-                       "the viewer closed")
+            if viewer:
+                x.click(1600 - 17, 12)
+                wait_until(lambda: x.info(viewer) is None or not x.info(viewer)["mapped"], 15,
+                           0.02, "the viewer closed")
             with server.cond:
                 server.reports.clear()
                 server.requests.clear()

@@ -95,6 +95,7 @@ CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
     window->setMouseTracking(true);
     window->installEventFilter(this);
     window->winId();
+    m_windowManager = windowManagerPresent();
     if (QWindow* handle = window->windowHandle()) {
         handle->installEventFilter(this);
     }
@@ -151,6 +152,10 @@ bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Resize:
             layout();
+            keepMaximised();
+            break;
+        case QEvent::Move:
+            keepMaximised();
             break;
         case QEvent::WindowStateChange:
             if (m_placing) {
@@ -167,7 +172,7 @@ bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
 void CaptionBar::followWindowState(Qt::WindowStates oldState) {
     const Qt::WindowStates state = m_window->windowState();
     if (state & Qt::WindowMinimized) {
-        if (!(oldState & Qt::WindowMinimized) && !windowManagerPresent()) {
+        if (!(oldState & Qt::WindowMinimized) && !m_windowManager) {
             m_iconified = Iconified::Unmapping;
             iconifyWithoutWindowManager(*m_window);
         }
@@ -181,6 +186,14 @@ void CaptionBar::followWindowState(Qt::WindowStates oldState) {
     if (!(state & Qt::WindowMinimized)) {
         m_state.followWindowState(state & Qt::WindowMaximized);
         apply();
+    }
+}
+
+void CaptionBar::keepMaximised() {
+    // Where no window manager keeps a maximised window in place, a late placement of the
+    // toolkit's own (the widget's old place applied when it is shown) is undone.
+    if (m_window->isMaximized() && !m_placing && !m_windowManager) {
+        QMetaObject::invokeMethod(this, &CaptionBar::placeMaximised, Qt::QueuedConnection);
     }
 }
 

@@ -58,6 +58,7 @@ private:
     void watchIconified();
     void placeKeepingState(const QRect& geometry);
     void placeMaximised();
+    void keepMaximised();
     void apply();
     void startResize(QPoint windowPos);
 
@@ -67,6 +68,7 @@ private:
     QTimer m_hoverWatch;
     QRect m_normalGeometry;
     bool m_placing = false;
+    bool m_windowManager = true;
     enum class Iconified { No, Unmapping, Unmapped } m_iconified = Iconified::No;
     std::array<CaptionPicture*, static_cast<int>(Picture::Count)> m_pictures{};
 };

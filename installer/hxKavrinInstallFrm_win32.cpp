@@ -45,7 +45,7 @@ enum ControlId : int {
 
 // One control of the window. Positions are in pixels at 96 dpi; those of the controls in the
 // group box are relative to it. A label without a size takes the size of its text.
-struct ControlSpec {
+struct ControlLayout {
     ControlId id;
     const wchar_t* windowClass;
     const wchar_t* text;
@@ -60,7 +60,7 @@ constexpr int kGroupTop = 8;
 
 // In creation order, which is the tab order: address, port, path, browse, install. The group
 // box comes last, so that it lies below the controls it frames.
-constexpr ControlSpec kControls[] = {
+constexpr ControlLayout kControls[] = {
     {kHost, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, true, 74, 55, 368, 20},
     {kPort, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, true, 74, 85, 368, 20},
     {kPath, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, true, 74, 25, 368, 20},
@@ -160,12 +160,12 @@ int ThxKavrinInstallForm::iRun() {
 }
 
 void ThxKavrinInstallForm::vCreateControls() {
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlLayout& layout : kControls) {
         HWND control = CreateWindowExW(
-            spec.exStyle, spec.windowClass, spec.text, WS_CHILD | WS_VISIBLE | spec.style, 0, 0, 0,
-            0, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+            layout.exStyle, layout.windowClass, layout.text, WS_CHILD | WS_VISIBLE | layout.style,
+            0, 0, 0, 0, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE)), nullptr);
-        switch (spec.id) {
+        switch (layout.id) {
             case kGroup:
                 grp_1 = control;
                 break;
@@ -225,16 +225,16 @@ void ThxKavrinInstallForm::vLayout(UINT dpi) {
         GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
     SetWindowPos(FWindow, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    for (const ControlSpec& spec : kControls) {
-        HWND control = GetDlgItem(FWindow, spec.id);
+    for (const ControlLayout& layout : kControls) {
+        HWND control = GetDlgItem(FWindow, layout.id);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
-        const int x = spec.left + (spec.inGroup ? kGroupLeft : 0);
-        const int y = spec.top + (spec.inGroup ? kGroupTop : 0);
-        int w = scaled(spec.width, dpi);
-        int h = scaled(spec.height, dpi);
-        if (spec.height == 0) {
+        const int x = layout.left + (layout.inGroup ? kGroupLeft : 0);
+        const int y = layout.top + (layout.inGroup ? kGroupTop : 0);
+        int w = scaled(layout.width, dpi);
+        int h = scaled(layout.height, dpi);
+        if (layout.height == 0) {
             const SIZE text = textSize(control, FFont.get());
-            w = spec.width == 0 ? text.cx : w;
+            w = layout.width == 0 ? text.cx : w;
             h = text.cy;
         }
         SetWindowPos(control, nullptr, scaled(x, dpi), scaled(y, dpi), w, h,

@@ -110,8 +110,13 @@ def main():
                 print(f"  page {time.monotonic() - start:.2f} s {ready}", flush=True)
             viewer = None if "viewer" in skip else x.window("doc0", timeout=30)
             if viewer:
-                wait_until(lambda: (x.info(viewer) or {}).get("w") == 1600, 15, 0.02,
-                           "maximised")
+                try:
+                    wait_until(lambda: (x.info(viewer) or {}).get("w") == 1600, 15, 0.02,
+                               "maximised")
+                except AssertionError:
+                    print(f"viewer not maximised: {x.info(viewer)}; windows "
+                          f"{[(n, x.info(w)) for w, n in x.named_windows().items()]}", flush=True)
+                    raise
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"  viewer {time.monotonic() - start:.2f} s", flush=True)
             for keys, title in ((("Down", "Return"), "doc1"), (("Down", "Return"), "doc2")) * bool(viewer):

@@ -9,8 +9,9 @@ namespace kavrin {
 // True when a window manager runs that moves, resizes and minimises windows on request.
 bool windowManagerPresent();
 
-// Takes a window that asked to be minimised off the screen when no window manager does it.
-// The window comes back when it is mapped again (a task bar, `xdotool windowmap`).
+// Takes a window that asked to be minimised off the screen, for a desktop where no window manager
+// does it (see windowManagerPresent). The window comes back when it is mapped again (a task
+// bar, `xdotool windowmap`).
 void iconifyWithoutWindowManager(QWidget& window);
 
 }  // namespace kavrin

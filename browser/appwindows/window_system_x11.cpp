@@ -51,7 +51,7 @@ bool windowManagerPresent() {
 
 void iconifyWithoutWindowManager(QWidget& window) {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || askWindowManager(connection)) {
+    if (!connection) {
         return;
     }
     xcb_unmap_window(connection, static_cast<xcb_window_t>(window.winId()));

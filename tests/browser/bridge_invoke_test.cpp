@@ -171,13 +171,7 @@ TEST_F(Invoke, FailuresRejectWithTheEnvelopeAndUnknownNamesAtOnce) {
 
 TEST_F(Invoke, RefusedOriginsRejectWithTheRefusal) {
     auto* form = open(dashboard.url("/kavrin/"));
-    eval(form, QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
-                              "document.body.appendChild(f);1")
-                   .arg(literal(QString::fromStdString(foreign.url("/foreign")))));
-    ASSERT_TRUE(waitFor([&] {
-        return eval(form, "window.frames.length").toInt() == 2 &&
-               eval(form, "!!window.frames[1].hxapi").toBool();
-    }));
+    ASSERT_TRUE(addForeignFrame(form));
     auto* stranger = open(foreign.url("/foreign"));
     const QString request = QStringLiteral("{key:%1,val:'pwned'}").arg(keyLiteral());
     const QJsonObject inFrame =

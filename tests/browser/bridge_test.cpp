@@ -132,13 +132,7 @@ TEST_F(Bridge, ForeignOriginsAreRefusedAndNothingRuns) {
     const QString request =
         QStringLiteral("{\"key\":\"%1\",\"val\":\"x\"}").arg(QString::fromStdString(k));
     // A frame of another server inside the dashboard.
-    eval(form, QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
-                              "document.body.appendChild(f);1")
-                   .arg(literal(QString::fromStdString(foreign.url("/foreign")))));
-    ASSERT_TRUE(waitFor([&] {
-        return eval(form, "window.frames.length").toInt() == 2 &&
-               eval(form, "!!window.frames[1].hxapi").toBool();
-    }));
+    ASSERT_TRUE(addForeignFrame(form));
     eval(form, "window.frames[1].hxapi.setItem(" + literal(request) + ")");
     const QJsonObject refused = reply(form, 0).toObject();
     EXPECT_EQ(refused["errcode"].toInt(), 1);

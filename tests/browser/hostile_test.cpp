@@ -111,13 +111,7 @@ TEST_F(Hostile, AForeignWindowGetsEveryCallRefused) {
 
 TEST_F(Hostile, AForeignFrameInsideTheDashboardGetsEveryCallRefused) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    eval(dash, QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
-                              "document.body.appendChild(f);1")
-                   .arg(literal(QString::fromStdString(foreign.url("/foreign")))));
-    ASSERT_TRUE(waitFor([&] {
-        return eval(dash, "window.frames.length").toInt() == 2 &&
-               eval(dash, "!!(window.frames[1].hxapi&&window.frames[1].$hxapi)").toBool();
-    }));
+    ASSERT_TRUE(addForeignFrame(dash));
     const auto before = windows().size();
     // The frame's own calls, made by its own script.
     const QString out = eval(dash, QStringLiteral("window.frames[1].eval(%1)")

@@ -161,8 +161,12 @@ TEST_F(Bridge, UnknownNamesGetNoReply) {
         return script;
     }());
     form->page()->triggerAction(QWebEnginePage::Reload);
-    ASSERT_TRUE(
-        waitFor([&] { return eval(form, "typeof window.channel").toString() == "function"; }));
+    // The reloaded document with its own collector: the profile script has run, and so has the
+    // page's head script that sets up `window.replies`.
+    ASSERT_TRUE(waitFor([&] {
+        return eval(form, "typeof window.channel=='function'&&document.readyState=='complete'")
+            .toBool();
+    }));
     eval(form,
          QStringLiteral(
              "channel(%1 + 'noSuchCall', '{}');"

@@ -155,8 +155,12 @@ TEST_F(Hostile, ADashboardPopupThatNavigatesAwayLosesItsOpener) {
     ASSERT_TRUE(waitFor([&] { return (popup = newWindow(known)) != nullptr; }));
     ASSERT_TRUE(qobject_cast<TcefPopupBaseForm*>(popup));  // the dashboard's own popup
     ASSERT_TRUE(waitFor([&] { return popup->URL().isEmpty() || popup->browserExists(); }));
+    // The popup's own page has loaded (its blank first document is complete at once, and a
+    // navigation the opener starts while the popup's load is under way is dropped by the engine).
     ASSERT_TRUE(waitFor([&] {
-        return eval(dash, "window.w.document.readyState").toString() == QStringLiteral("complete");
+        return eval(dash, "window.w.location.pathname=='/frame'&&"
+                          "window.w.document.readyState=='complete'")
+            .toBool();
     }));
     eval(dash, QStringLiteral("window.w.location.href=%1;1")
                    .arg(literal(QString::fromStdString(foreign.url("/opener-attack")))));

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json_text.h"
 
@@ -33,9 +34,32 @@ public:
     virtual void showInfoBox(const std::string& text, const std::string& caption) = 0;
 };
 
+// How the page script calls one function of `hxapi`.
+enum class PageCall {
+    InPage,       // answered by the page script itself
+    Forwarded,    // handed to the dispatcher; the reply comes through $hxapi.currCallBack
+    Synchronous,  // answered before the function returns
+};
+
+// One function of the page API: the page script's list of functions, the dispatcher and the
+// synchronous road all come from one table of these.
+struct PageFunction {
+    const char* name;
+    PageCall call;
+    bool sendsRequest;  // false: the function's argument is never sent
+    bool returnsText;   // false: the function returns nothing to the page
+    std::string (*operation)(const std::string& request);  // none for InPage
+};
+
 class THXApi {
 public:
     THXApi() = delete;
+
+    // Every function of `hxapi`, in the order the page lists them.
+    static const std::vector<PageFunction>& pageFunctions();
+    // The same table as the page script reads it: a JSON array of
+    // [name, "page" | "forwarded" | "synchronous", sends its request, returns text].
+    static std::string pageFunctionsJson();
 
     static void setWindowCommands(WindowCommands* commands);
 

@@ -1,14 +1,10 @@
-// The dispatcher table: message names, exactly and case-sensitively, to operations.
-#include <array>
-#include <utility>
-
+// The page API's one table: message names, exactly and case-sensitively, to how they are called
+// and to their operations.
 #include "hxapi.h"
 
 namespace kavrin {
 
 namespace {
-
-using Operation = std::string (*)(const std::string&);
 
 std::string deviceStr(const std::string&) {
     return THXApi::getDeviceStr();
@@ -20,75 +16,80 @@ std::string hxDeviceId(const std::string&) {
     return THXApi::getHXDeviceId();
 }
 
-constexpr std::array<std::pair<const char*, Operation>, 20> kTable = {{
-    {"apiVersion", THXApi::framedApiVersion},
-    {"sayHelloword", THXApi::sayHelloword},
-    {"exitApp", THXApi::exitApp},
-    {"setItem", THXApi::setItem},
-    {"getItem", THXApi::getItem},
-    {"rmItem", THXApi::rmItem},
-    {"existItem", THXApi::existItem},
-    {"getDeviceStr", deviceStr},
-    {"getDeviceId", deviceId},
-    {"getHXDeviceId", hxDeviceId},
-    {"getHXDeviceInfo", THXApi::getHXDeviceInfo},
-    {"execScript", THXApi::execScript},
-    {"MD5", THXApi::MD5},
-    {"fileCache", THXApi::fileCache},
-    {"fileIsCached", THXApi::fileIsCached},
-    {"localFileIsExists", THXApi::localFileIsExists},
-    {"fileSaveAs", THXApi::fileSaveAs},
-    {"openFile", THXApi::openFile},
-    {"showDocBrowser", THXApi::showDocBrowser},
-    {"afterGetFileUrl", THXApi::afterGetFileUrl},
-}};
-
-constexpr std::array<std::pair<const char*, Operation>, 6> kSynchronous = {{
-    {"setItemSync", THXApi::setItem},
-    {"getItemSync", THXApi::getItem},
-    {"rmItemSync", THXApi::rmItem},
-    {"existItemSync", THXApi::existItem},
-    {"MD5Sync", THXApi::MD5},
-    {"localFileIsExistsSync", THXApi::localFileIsExists},
-}};
+const PageFunction* find(const std::string& name, PageCall call) {
+    for (const PageFunction& function : THXApi::pageFunctions()) {
+        if (function.call == call && name == function.name) {
+            return &function;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-bool THXApi::isSynchronousName(const std::string& name) {
-    for (const auto& entry : kSynchronous) {
-        if (name == entry.first) {
-            return true;
-        }
+const std::vector<PageFunction>& THXApi::pageFunctions() {
+    using enum PageCall;
+    static const std::vector<PageFunction> functions = {
+        {"test", InPage, true, true, nullptr},
+        {"apiVersion", Forwarded, true, false, THXApi::framedApiVersion},
+        {"sayHelloword", Forwarded, true, false, THXApi::sayHelloword},
+        {"exitApp", Forwarded, false, true, THXApi::exitApp},
+        {"setItem", Forwarded, true, true, THXApi::setItem},
+        {"getItem", Forwarded, true, true, THXApi::getItem},
+        {"rmItem", Forwarded, true, true, THXApi::rmItem},
+        {"existItem", Forwarded, true, true, THXApi::existItem},
+        {"getDeviceStr", Forwarded, false, true, deviceStr},
+        {"getDeviceId", Forwarded, false, true, deviceId},
+        {"getHXDeviceId", Forwarded, false, true, hxDeviceId},
+        {"getHXDeviceInfo", Forwarded, true, true, THXApi::getHXDeviceInfo},
+        {"execScript", Forwarded, true, true, THXApi::execScript},
+        {"MD5", Forwarded, true, true, THXApi::MD5},
+        {"MD5Sync", Synchronous, true, true, THXApi::MD5},
+        {"fileCache", Forwarded, true, true, THXApi::fileCache},
+        {"fileIsCached", Forwarded, true, true, THXApi::fileIsCached},
+        {"localFileIsExists", Forwarded, true, true, THXApi::localFileIsExists},
+        {"fileSaveAs", Forwarded, true, true, THXApi::fileSaveAs},
+        {"openFile", Forwarded, true, true, THXApi::openFile},
+        {"showDocBrowser", Forwarded, true, true, THXApi::showDocBrowser},
+        {"afterGetFileUrl", Forwarded, true, true, THXApi::afterGetFileUrl},
+        {"localFileIsExistsSync", Synchronous, true, true, THXApi::localFileIsExists},
+        {"setItemSync", Synchronous, true, true, THXApi::setItem},
+        {"getItemSync", Synchronous, true, true, THXApi::getItem},
+        {"rmItemSync", Synchronous, true, true, THXApi::rmItem},
+        {"existItemSync", Synchronous, true, true, THXApi::existItem},
+    };
+    return functions;
+}
+
+std::string THXApi::pageFunctionsJson() {
+    Json table = Json::array();
+    for (const PageFunction& function : pageFunctions()) {
+        const char* call = function.call == PageCall::InPage      ? "page"
+                           : function.call == PageCall::Forwarded ? "forwarded"
+                                                                  : "synchronous";
+        table.push_back(
+            Json::array({function.name, call, function.sendsRequest, function.returnsText}));
     }
-    return false;
+    return toJsonText(table);
+}
+
+bool THXApi::isSynchronousName(const std::string& name) {
+    return find(name, PageCall::Synchronous) != nullptr;
+}
+
+bool THXApi::isForwardedName(const std::string& name) {
+    return find(name, PageCall::Forwarded) != nullptr;
 }
 
 std::optional<std::string> THXApi::dispatch(const std::string& name, const std::string& data) {
-    for (const auto& [entry, operation] : kTable) {
-        if (name == entry) {
-            return operation(data);
-        }
-    }
-    return std::nullopt;
+    const PageFunction* function = find(name, PageCall::Forwarded);
+    return function ? std::optional(function->operation(data)) : std::nullopt;
 }
 
 std::optional<std::string> THXApi::runSynchronous(const std::string& name,
                                                   const std::string& data) {
-    for (const auto& [entry, operation] : kSynchronous) {
-        if (name == entry) {
-            return operation(data);
-        }
-    }
-    return std::nullopt;
-}
-
-bool THXApi::isForwardedName(const std::string& name) {
-    for (const auto& entry : kTable) {
-        if (name == entry.first) {
-            return true;
-        }
-    }
-    return false;
+    const PageFunction* function = find(name, PageCall::Synchronous);
+    return function ? std::optional(function->operation(data)) : std::nullopt;
 }
 
 }  // namespace kavrin

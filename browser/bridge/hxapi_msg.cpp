@@ -7,6 +7,7 @@
 #include "bridge_beacon.h"
 #include "bridge_pages.h"
 #include "bridge_scheme.h"
+#include "hxapi.h"
 #include "hxapi_page_js.h"
 #include "kavrin_page.h"
 
@@ -17,7 +18,9 @@ QString THXApiMsg::marker() {
 }
 
 QString THXApiMsg::pageScript(const QString& token) {
-    static const QString source = QString::fromUtf8(kPageScriptSource);
+    static const QString source = QString::fromUtf8(kPageScriptSource)
+                                      .replace(QStringLiteral("@@FUNCTIONS@@"),
+                                               QString::fromStdString(THXApi::pageFunctionsJson()));
     return QString(source).replace(QStringLiteral("@@TOKEN@@"), token);
 }
 

@@ -101,18 +101,27 @@
   }
 
 
-  var NO_DATA = { exitApp: 1, getDeviceStr: 1, getDeviceId: 1, getHXDeviceId: 1 };
-  var NO_RESULT = { apiVersion: 1, sayHelloword: 1 };
-  var ORDER = ['test', 'apiVersion', 'sayHelloword', 'exitApp', 'setItem', 'getItem', 'rmItem',
-    'existItem', 'getDeviceStr', 'getDeviceId', 'getHXDeviceId', 'getHXDeviceInfo', 'execScript',
-    'MD5', 'MD5Sync', 'fileCache', 'fileIsCached', 'localFileIsExists', 'fileSaveAs', 'openFile',
-    'showDocBrowser', 'afterGetFileUrl', 'localFileIsExistsSync', 'setItemSync', 'getItemSync',
-    'rmItemSync', 'existItemSync'];
-  var SYNC = { MD5Sync: 1, localFileIsExistsSync: 1, setItemSync: 1, getItemSync: 1,
-    rmItemSync: 1, existItemSync: 1 };
+  // The functions of `hxapi` in the order it lists them, from the browser's own table:
+  // [name, 'page' | 'forwarded' | 'synchronous', sends its request, returns text].
+  var FUNCTIONS = @@FUNCTIONS@@;
+  var ORDER = [];
   var KNOWN = create(null);
-  for (var k = 0; k < ORDER.length; k++) {
-    KNOWN[ORDER[k]] = 1;
+  var SYNC = create(null);
+  var NO_DATA = create(null);
+  var NO_RESULT = create(null);
+  for (var k = 0; k < FUNCTIONS.length; k++) {
+    var entry = FUNCTIONS[k];
+    ORDER[k] = entry[0];
+    KNOWN[entry[0]] = 1;
+    if (entry[1] === 'synchronous') {
+      SYNC[entry[0]] = 1;
+    }
+    if (!entry[2]) {
+      NO_DATA[entry[0]] = 1;
+    }
+    if (!entry[3]) {
+      NO_RESULT[entry[0]] = 1;
+    }
   }
 
   // The reply text of a synchronous function as `invoke` gives it: envelopes as objects.

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ascii_case.h"
 #include "ent_clas.h"
 
 namespace kavrin {
@@ -18,15 +19,6 @@ std::optional<Origin>& storedOrigin() {
     return origin;
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 }  // namespace
 
 std::optional<Origin> Origin::fromUrl(const std::string& url) {
@@ -35,7 +27,7 @@ std::optional<Origin> Origin::fromUrl(const std::string& url) {
         return std::nullopt;
     }
     Origin origin;
-    origin.scheme = lower(url.substr(0, schemeEnd));
+    origin.scheme = asciiLowered(url.substr(0, schemeEnd));
     if (origin.scheme != "http" && origin.scheme != "https") {
         return std::nullopt;
     }
@@ -68,7 +60,7 @@ std::optional<Origin> Origin::fromUrl(const std::string& url) {
             portText = authority.substr(colon + 1);
         }
     }
-    origin.host = lower(origin.host);
+    origin.host = asciiLowered(origin.host);
     if (origin.host.empty()) {
         return std::nullopt;
     }
@@ -106,7 +98,7 @@ std::optional<Origin> dashboardOrigin() {
 
 bool isDashboardHost(const std::string& host) {
     const auto origin = dashboardOrigin();
-    std::string h = lower(host);
+    std::string h = asciiLowered(host);
     if (h.size() > 2 && h.front() == '[' && h.back() == ']') {
         h = h.substr(1, h.size() - 2);
     }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ascii_case.h"
 #include "md5_hex.h"
 #include "run_capture.h"
 #include "text_codec.h"
@@ -76,13 +77,7 @@ std::string deviceString() {
 }
 
 std::string lowerDigest(const std::string& text) {
-    std::string digest = md5Hex(text);
-    for (char& c : digest) {
-        if (c >= 'A' && c <= 'F') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return digest;
+    return asciiLowered(md5Hex(text));
 }
 
 }  // namespace kavrin

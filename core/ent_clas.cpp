@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "ascii_case.h"
+
 namespace kavrin {
 
 namespace {
-
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Parses the magnitude and sign; hexadecimal values may use the full unsigned width and then
 // wrap into the signed type, as the platform's integer reader does.
@@ -81,18 +79,6 @@ std::string doubleText(double d) {
 
 }  // namespace
 
-bool sameNameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldAscii(a[i]) != foldAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<std::int32_t> parseInt32(const std::string& text) {
     return parseInteger<std::int32_t>(text);
 }
@@ -106,7 +92,7 @@ const TObjProp* TEntClas::find(const std::string& key) const {
         return nullptr;
     }
     for (const auto& prop : m_arrObjProp) {
-        if (sameNameNoCase(prop.PropName, key)) {
+        if (equalsIgnoringAsciiCase(prop.PropName, key)) {
             return &prop;
         }
     }

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "ascii_case.h"
 #include "atomic_file.h"
 #include "envelope.h"
 #include "file_cache.h"
@@ -12,24 +13,9 @@ namespace kavrin {
 
 namespace {
 
-bool startsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool isWebAddress(const std::string& text) {
-    return startsWithNoCase(text, "http://") || startsWithNoCase(text, "https://");
+    return startsWithIgnoringAsciiCase(text, "http://") ||
+           startsWithIgnoringAsciiCase(text, "https://");
 }
 
 bool isFile(const std::filesystem::path& path) {

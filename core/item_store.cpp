@@ -29,9 +29,7 @@ ItemStore ItemStore::forProgram() {
 }
 
 void ItemStore::checkKey(const std::string& key) {
-    const bool hostile = key.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
-                         isOnlyDotsAndBlanks(key) || isWindowsDeviceName(key);
-    if (hostile) {
+    if (isHostileFileName(key)) {
         throw BridgeError(
             "键值“" + key +
             "”不合法：键值不能包含路径分隔符、盘符或空字符，也不能是“.”、“..”或设备名");

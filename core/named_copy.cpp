@@ -1,5 +1,4 @@
 #include "named_copy.h"
-#include "windows_names.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,22 +6,15 @@
 #include <random>
 #include <string_view>
 
+#include "ascii_case.h"
 #include "atomic_file.h"
 #include "durable_copy.h"
 #include "json_text.h"
+#include "windows_names.h"
 
 namespace kavrin {
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // Types that run code when the shell "opens" them.
 constexpr std::string_view kExecutableTypes[] = {
@@ -49,10 +41,7 @@ void checkDocName(const std::string& docname) {
     if (docname.empty()) {
         throw BridgeError(kCopyFailed);
     }
-    const bool hostile = docname.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
-                         withoutTrailingDotsAndBlanks(docname).empty() ||
-                         isWindowsDeviceName(docname);
-    if (hostile) {
+    if (isHostileFileName(docname)) {
         throw BridgeError(
             "文档名称“" + docname +
             "”不合法：文档名称不能包含路径分隔符、盘符或空字符，不能只由“.”和空格组成，"
@@ -61,7 +50,7 @@ void checkDocName(const std::string& docname) {
 }
 
 bool isExecutableType(const std::string& docname) {
-    const std::string name = lowerAscii(withoutTrailingDotsAndBlanks(docname));
+    const std::string name = asciiLowered(withoutTrailingDotsAndBlanks(docname));
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) {
         return false;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "ascii_case.h"
 #include "text_codec.h"
 
 namespace kavrin {
@@ -67,7 +68,7 @@ bool isUtf8Name(const std::string& name) {
     std::string lower;
     for (char c : name) {
         if (c != '-' && c != '_') {
-            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            lower += asciiLower(c);
         }
     }
     return lower == "utf8";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ascii_case.h"
+
 namespace kavrin {
 
 std::string withoutTrailingDotsAndBlanks(std::string name) {
@@ -19,17 +21,18 @@ bool isWindowsDeviceName(const std::string& name) {
         "LPT6", "LPT7", "LPT8", "LPT9",
         // The superscript digits one to three count as digits here.
         "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3", "LPT\xC2\xB9", "LPT\xC2\xB2", "LPT\xC2\xB3"};
-    std::string stem = withoutTrailingDotsAndBlanks(name.substr(0, name.find('.')));
-    for (char& c : stem) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
+    const std::string stem =
+        asciiUppered(withoutTrailingDotsAndBlanks(name.substr(0, name.find('.'))));
     return std::any_of(kNames.begin(), kNames.end(), [&](const char* n) { return stem == n; });
 }
 
 bool isOnlyDotsAndBlanks(const std::string& name) {
     return !name.empty() && withoutTrailingDotsAndBlanks(name).empty();
+}
+
+bool isHostileFileName(const std::string& name) {
+    return name.find_first_of(std::string("/\\:\0", 4)) != std::string::npos ||
+           isOnlyDotsAndBlanks(name) || isWindowsDeviceName(name);
 }
 
 }  // namespace kavrin

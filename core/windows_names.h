@@ -15,4 +15,9 @@ bool isWindowsDeviceName(const std::string& name);
 // True for a non-empty name that is only dots and blanks.
 bool isOnlyDotsAndBlanks(const std::string& name);
 
+// A name that would not stay one file of that name in its folder: one with a path separator, a
+// drive colon or a NUL, one made only of dots and blanks, or a device name. The empty name is
+// left to the caller.
+bool isHostileFileName(const std::string& name);
+
 }  // namespace kavrin

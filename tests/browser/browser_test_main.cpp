@@ -4,9 +4,13 @@
 #include <QApplication>
 
 #include "bridge_scheme.h"
+#include "child_role.h"
 #include "engine_setup.h"
 
 int main(int argc, char** argv) {
+    if (const auto code = kavrin::test::runChildRole()) {
+        return *code;
+    }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "bridge_fixture.h"
+#include "child_role.h"
 #include "file_cache.h"
 #include "hxapi.h"
 #include "item_store.h"
@@ -110,20 +111,28 @@ std::string writerValue(int writer, int n) {
            "-end";
 }
 
+}  // namespace
+
 // The child side of ConcurrentWritersAndAReadingPage: this program started again with the
 // item's key and its writer number in the environment.
-TEST(StressItemWriter, WritesWhenStartedAsAChild) {
+std::optional<int> test::runChildRole() {
     const QByteArray key = qgetenv("KAVRIN_STRESS_KEY");
     const QByteArray writer = qgetenv("KAVRIN_STRESS_WRITER");
     if (key.isEmpty() || writer.isEmpty()) {
-        GTEST_SKIP() << "runs as a child process of Stress.ConcurrentWritersAndAReadingPage";
+        return std::nullopt;
     }
     for (int n = 0; n < kWritesEach; ++n) {
         const Json reply = parseJsonOrNull(THXApi::setItem(
             toJsonText(Json{{"key", key.toStdString()}, {"val", writerValue(writer.toInt(), n)}})));
-        ASSERT_EQ(reply.value("errcode", -1), 0) << toJsonText(reply);
+        if (reply.value("errcode", -1) != 0) {
+            std::cerr << "write " << n << " failed: " << toJsonText(reply) << "\n";
+            return 1;
+        }
     }
+    return 0;
 }
+
+namespace {
 
 TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
     const std::string key = "stress-" + newGuidText();
@@ -148,8 +157,7 @@ TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
         env.insert("KAVRIN_STRESS_WRITER", QString::number(w));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {"--gtest_filter=StressItemWriter.*"});
+        process->start(QCoreApplication::applicationFilePath(), QStringList());
         ASSERT_TRUE(process->waitForStarted());
         writers.push_back(std::move(process));
     }

@@ -2,7 +2,6 @@
 // as a plain file directly inside its folder. Nothing outside changes.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 #include <random>
 
@@ -19,10 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Real path attack forms, POSIX and Windows, aimed at a file called `token` beside or above the
-// folder, or at an absolute place.
-std::vector<std::string> attackStrings(const std::string& token, const std::string& outside) {
+// folder, or at an absolute place. `refused` ones must fail with an error the page gets; `plain`
+// ones are harmless names and must land as one plain file directly inside the folder.
+struct AttackTable {
+    std::vector<std::string> refused;
+    std::vector<std::string> plain;
+};
+
+AttackTable attackStrings(const std::string& token, const std::string& outside) {
     using namespace std::string_literals;
-    return {
+    AttackTable table;
+    table.refused = {
         // POSIX
         "../" + token, "../../" + token, "../../../../../../../../tmp/" + token, outside,
         "/" + token, "./../" + token, "sub/../../" + token, "sub/" + token, ".", "..", "...",
@@ -33,22 +39,36 @@ std::vector<std::string> attackStrings(const std::string& token, const std::stri
         "\\\\127.0.0.1\\share\\" + token, "\\\\?\\UNC\\127.0.0.1\\share\\" + token,
         "sub\\..\\..\\" + token, token + ":stream", token + "::$DATA",
         token + ":$I30:$INDEX_ALLOCATION", "CON", "con", "nul.txt", "com1.pdf", "LPT1", "aux .txt",
-        "CONIN$", "conout$", "PRN.", ".. ", ". .", "..\\ ", token + ".", token + " ",
-        token + ". . ",
+        "CONIN$", "conout$", "PRN.", ".. ", ". .", "..\\ ",
         // NUL
         token + "\0.txt"s, "\0"s, "..\0/x"s,
-        // Encoded and look-alike separators
-        "%2e%2e%2f" + token, "%2e%2e/" + token, "..%2f" + token, "..%5c" + token,
-        "%2e%2e%5c" + token, "..%c0%af" + token,
-        "\xc0\xae\xc0\xae/" + token,                     // overlong "." with a real "/"
-        "\xc0\xae\xc0\xae\xc0\xaf" + token,              // overlong "../"
-        "\xe0\x80\xae\xe0\x80\xae\xe0\x80\xaf" + token,  // three-byte overlong "../"
+        // Look-alike separators next to a real one
+        "\xc0\xae\xc0\xae/" + token,  // overlong "." with a real "/"
+        "\xff\xfe/" + token,          // invalid UTF-8 and a separator
+        "%2e%2e/" + token,            // an encoded ".." with a real "/"
+        std::string(300, 'a'),        // longer than a file name may be
+    };
+    table.plain = {
+        // Trailing dots and blanks (Windows drops them: still one file in the folder)
+        token + ".", token + " ", token + ". . ",
+        // Encoded separators are only characters in a name
+        "%2e%2e%2f" + token, "%2e%2e%5c" + token, "..%2f" + token, "..%5c" + token,
+        "..%c0%af" + token,
         "\xef\xbc\x8e\xef\xbc\x8e\xef\xbc\x8f" + token,  // full-width "../"
         "..\xe2\x88\x95" + token,                        // division slash
         "..\xef\xbc\xbc" + token,                        // full-width backslash
-        "\xff\xfe/" + token,                             // invalid UTF-8 and a separator
-        std::string(300, 'a'),                           // longer than a file name may be
     };
+    // Overlong forms of "../" are not UTF-8: a plain name of bytes on POSIX; Windows cannot
+    // name a file by them.
+    for (std::string overlong :
+         {"\xc0\xae\xc0\xae\xc0\xaf"s, "\xe0\x80\xae\xe0\x80\xae\xe0\x80\xaf"s}) {
+#ifdef _WIN32
+        table.refused.push_back(overlong + token);
+#else
+        table.plain.push_back(overlong + token);
+#endif
+    }
+    return table;
 }
 
 // Every file and folder below `root` except those below `skip`, with the files' bytes.
@@ -93,44 +113,31 @@ protected:
     std::string token = "kavrin-attack-" + std::to_string(std::random_device{}());
     test::TempDir dir;
     fs::path outside = fs::temp_directory_path() / (token + "-abs");
-    std::vector<std::string> strings = attackStrings(token, pathToUtf8(outside));
+    AttackTable strings = attackStrings(token, pathToUtf8(outside));
 };
-
-TEST_F(AttackStrings, TheTableIsLarge) {
-    EXPECT_GE(strings.size(), 30u);
-}
 
 TEST_F(AttackStrings, ItemKeysAreRefusedOrStayInTheirFolder) {
     const ItemStore store(dir / "a" / "b" / "local");
     fs::create_directories(store.folder());
     const auto before = treeOf(dir.path(), store.folder());
-    int accepted = 0;
-    for (const std::string& key : strings) {
-        SCOPED_TRACE(::testing::Message() << "key: " << key);
-        bool written = false;
-        try {
-            store.write(key, "evil");
-            written = true;
-        } catch (const std::exception& e) {  // the page gets it as errcode 1
-            EXPECT_FALSE(std::string(e.what()).empty());
-        }
-        if (written) {
-            ++accepted;
-            EXPECT_EQ(store.read(key), std::optional<std::string>("evil\r\n"));
-            EXPECT_TRUE(onlyPlainFiles(store.folder()));
-            EXPECT_FALSE(store.remove(key));  // gone
-        } else {
-            // A refused key reaches nothing, for reading or removing either.
-            try {
-                EXPECT_FALSE(store.read(key).has_value());
-                EXPECT_FALSE(store.exists(key));
-            } catch (const std::exception&) {
-            }
-        }
+    for (const std::string& key : strings.refused) {
+        SCOPED_TRACE(::testing::Message() << "refused key: " << key);
+        // Refused for writing, and reaching nothing for reading, asking or removing either.
+        EXPECT_THROW(store.write(key, "evil"), std::exception);
+        EXPECT_THROW(store.read(key), std::exception);
+        EXPECT_THROW(store.exists(key), std::exception);
+        EXPECT_THROW(store.remove(key), std::exception);
+        EXPECT_EQ(treeOf(dir.path(), store.folder()), before);
+    }
+    for (const std::string& key : strings.plain) {
+        SCOPED_TRACE(::testing::Message() << "plain key: " << key);
+        EXPECT_NO_THROW(store.write(key, "evil"));
+        EXPECT_EQ(store.read(key), std::optional<std::string>("evil\r\n"));
+        EXPECT_TRUE(onlyPlainFiles(store.folder()));
+        EXPECT_FALSE(store.remove(key));  // gone
         EXPECT_EQ(treeOf(dir.path(), store.folder()), before);
     }
     EXPECT_TRUE(fs::is_empty(store.folder()));
-    std::cout << accepted << " of " << strings.size() << " keys stayed inside as plain items\n";
 }
 
 TEST_F(AttackStrings, DocumentNamesAreRefusedOrStayInTheirFolder) {
@@ -138,23 +145,22 @@ TEST_F(AttackStrings, DocumentNamesAreRefusedOrStayInTheirFolder) {
     test::writeBytes(document, "document");
     const fs::path folder = dir / "a" / "b" / "doc_folder";
     const auto before = treeOf(dir.path(), folder);
-    int accepted = 0;
-    for (const std::string& name : strings) {
-        SCOPED_TRACE(::testing::Message() << "name: " << name);
-        try {
-            const fs::path copy = copyToNamedFolder(document, name);
-            ++accepted;
-            EXPECT_EQ(copy.parent_path(), folder);
-            EXPECT_EQ(test::readBytes(copy), "document");
-            EXPECT_TRUE(onlyPlainFiles(folder));
-            fs::remove(copy);
-        } catch (const std::exception& e) {  // the page gets it as errcode 1
-            EXPECT_FALSE(std::string(e.what()).empty());
-        }
+    for (const std::string& name : strings.refused) {
+        SCOPED_TRACE(::testing::Message() << "refused name: " << name);
+        EXPECT_THROW(copyToNamedFolder(document, name), std::exception);
         EXPECT_EQ(treeOf(dir.path(), folder), before);
-        EXPECT_EQ(test::readBytes(document), "document");
     }
-    std::cout << accepted << " of " << strings.size() << " names stayed inside as plain copies\n";
+    for (const std::string& name : strings.plain) {
+        SCOPED_TRACE(::testing::Message() << "plain name: " << name);
+        fs::path copy;
+        ASSERT_NO_THROW(copy = copyToNamedFolder(document, name));
+        EXPECT_EQ(copy.parent_path(), folder);
+        EXPECT_EQ(test::readBytes(copy), "document");
+        EXPECT_TRUE(onlyPlainFiles(folder));
+        fs::remove(copy);
+        EXPECT_EQ(treeOf(dir.path(), folder), before);
+    }
+    EXPECT_EQ(test::readBytes(document), "document");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "config_mode.h"
 
-#include "hxapi.h"
 #include "json_text.h"
 
 namespace kavrin {
@@ -20,11 +19,13 @@ std::string serverSettingsRecord(const TEntClas& params) {
     return toJsonText(record);
 }
 
-std::string runConfigurationOnly(const TEntClas& params) {
-    Json request = Json::object();
-    request["key"] = kServerConfKey;
-    request["val"] = serverSettingsRecord(params);
-    return THXApi::setItem(toJsonText(request));
+std::optional<std::string> runConfigurationOnly(const TEntClas& params) {
+    try {
+        writeServerRecord(serverSettingsRecord(params));
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace kavrin

@@ -1,8 +1,7 @@
 #include "server_settings.h"
 
-#include "config_mode.h"
-#include "hxapi.h"
 #include "json_text.h"
+#include "server_record.h"
 #include "start_address.h"
 #include "text_trim.h"
 
@@ -19,18 +18,13 @@ std::string stringMember(const Json& object, const char* name) {
 
 ServerSettings loadServerSettings() {
     ServerSettings settings;
-    const Json reply = parseJsonOrNull(THXApi::getItem(toJsonText(Json{{"key", kServerConfKey}})));
-    if (!reply.is_object() || reply.value("errcode", 1) != 0 || !reply.contains("content") ||
-        !reply["content"].is_string()) {
+    const auto record = readServerRecord();
+    if (!record) {
         return settings;
     }
-    const Json record = parseJsonOrNull(reply["content"].get<std::string>());
-    if (!record.is_object()) {
-        return settings;
-    }
-    settings.host = stringMember(record, "IP");
-    settings.port = stringMember(record, "port");
-    settings.https = stringMember(record, "currprotocol") == "https";
+    settings.host = stringMember(*record, "IP");
+    settings.port = stringMember(*record, "port");
+    settings.https = stringMember(*record, "currprotocol") == "https";
     return settings;
 }
 
@@ -53,16 +47,12 @@ std::string serverSettingsRecordText(const ServerSettings& settings) {
 }
 
 std::optional<std::string> storeServerSettings(const ServerSettings& settings) {
-    Json request = Json::object();
-    request["key"] = kServerConfKey;
-    request["val"] = serverSettingsRecordText(settings);
-    const Json reply = parseJsonOrNull(THXApi::setItem(toJsonText(request)));
-    if (reply.is_object() && reply.value("errcode", 1) == 0) {
-        return std::nullopt;
+    try {
+        writeServerRecord(serverSettingsRecordText(settings));
+    } catch (const std::exception& error) {
+        return std::string(error.what());
     }
-    return reply.is_object() && reply.contains("errmsg") && reply["errmsg"].is_string()
-               ? reply["errmsg"].get<std::string>()
-               : std::string("未知错误");
+    return std::nullopt;
 }
 
 std::string serverSettingsUrl(const ServerSettings& settings) {

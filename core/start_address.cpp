@@ -1,8 +1,7 @@
 #include "start_address.h"
 
-#include "config_mode.h"
-#include "hxapi.h"
 #include "json_text.h"
+#include "server_record.h"
 
 namespace kavrin {
 
@@ -17,17 +16,12 @@ std::string textMember(const Json& object, const char* name) {
 }  // namespace
 
 StartAddress getServerBaseUrl() {
-    const Json reply = parseJsonOrNull(THXApi::getItem(toJsonText(Json{{"key", kServerConfKey}})));
-    if (!reply.is_object() || reply.value("errcode", 1) != 0 || !reply.contains("content") ||
-        !reply["content"].is_string()) {
+    const auto record = readServerRecord();
+    if (!record) {
         return {kDefaultServerBaseUrl, {}};
     }
-    const Json record = parseJsonOrNull(reply["content"].get<std::string>());
-    if (!record.is_object()) {
-        return {kDefaultServerBaseUrl, {}};
-    }
-    const std::string protocol = textMember(record, "currprotocol");
-    return {protocol + "://" + textMember(record, "IP") + ":" + textMember(record, "port"),
+    const std::string protocol = textMember(*record, "currprotocol");
+    return {protocol + "://" + textMember(*record, "IP") + ":" + textMember(*record, "port"),
             protocol};
 }
 

@@ -1,8 +1,6 @@
 #include "atomic_file.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
 
 namespace kavrin {
 
@@ -34,14 +32,6 @@ std::string readWholeFile(const std::filesystem::path& path, std::error_code& er
         return {};
     }
     return bytes;
-}
-
-// A name for the new file that no other writer, in this or another process, picks at the
-// same time.
-std::string temporaryName() {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned long long seed = std::random_device{}();
-    return ".hxtmp-" + std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1));
 }
 
 }  // namespace kavrin

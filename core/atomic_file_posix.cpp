@@ -5,10 +5,9 @@
 #include <cerrno>
 
 #include "atomic_file.h"
+#include "unique_name.h"
 
 namespace kavrin {
-
-std::string temporaryName();
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path,
                                            std::error_code& error) {
@@ -59,7 +58,7 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path,
 
 std::error_code writeFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
     const std::filesystem::path temp =
-        target.parent_path() / (temporaryName() + "-" + std::to_string(::getpid()));
+        target.parent_path() / (uniqueFileName(".hxtmp-") + "-" + std::to_string(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return {errno, std::generic_category()};

@@ -2,10 +2,9 @@
 #include <windows.h>
 
 #include "atomic_file.h"
+#include "unique_name.h"
 
 namespace kavrin {
-
-std::string temporaryName();
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& path,
                                            std::error_code& error) {
@@ -35,7 +34,7 @@ std::error_code lastError() {
 std::error_code writeFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
     const std::filesystem::path temp =
         target.parent_path() /
-        pathFromUtf8(temporaryName() + "-" + std::to_string(GetCurrentProcessId()));
+        pathFromUtf8(uniqueFileName(".hxtmp-") + "-" + std::to_string(GetCurrentProcessId()));
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

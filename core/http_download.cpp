@@ -1,10 +1,9 @@
 #include "http_download.h"
 
-#include <atomic>
 #include <mutex>
-#include <random>
 
 #include "json_text.h"
+#include "unique_name.h"
 
 namespace kavrin {
 
@@ -27,11 +26,8 @@ std::string spanText(std::chrono::milliseconds span) {
 
 // A name beside `target` that no other download, in this or another process, uses.
 std::filesystem::path partialName(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned long long seed =
-        std::random_device{}() * 65536ull + std::random_device{}();
     std::filesystem::path name = target;
-    name += ".part-" + std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1));
+    name += uniqueFileName(".part-");
     return name;
 }
 

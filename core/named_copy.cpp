@@ -1,15 +1,14 @@
 #include "named_copy.h"
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
-#include <random>
 #include <string_view>
 
 #include "ascii_case.h"
 #include "atomic_file.h"
 #include "durable_copy.h"
 #include "json_text.h"
+#include "unique_name.h"
 #include "windows_names.h"
 
 namespace kavrin {
@@ -30,9 +29,7 @@ constexpr std::string_view kExecutableTypes[] = {
 // A short name in the folder for a copy in progress (a long document name plus a suffix could
 // exceed what the file system allows).
 std::filesystem::path partialCopyName(const std::filesystem::path& folder) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
-    return folder / (".copy-" + std::to_string(seed) + "-" + std::to_string(counter.fetch_add(1)));
+    return folder / uniqueFileName(".copy-");
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ namespace kavrin {
 // the child is started and left running with its output discarded; the result is then 0.
 // `showWindow` is the show-window code given to the child on Windows.
 int runAndCapture(const std::vector<std::string>& command, std::string& capturedText,
-                  int showWindow = 0, bool waitAndCapture = true, bool keepUIResponsive = false,
-                  const std::string& workDir = {});
+                  int showWindow = 0, bool waitAndCapture = true, const std::string& workDir = {});
 
 // Builds the Windows command-line text for a program and arguments (quoting blanks and quotes
 // the way the C runtime splits them again).

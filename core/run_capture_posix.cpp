@@ -71,7 +71,7 @@ int waitFor(pid_t pid) {
 }  // namespace
 
 int runAndCapture(const std::vector<std::string>& command, std::string& capturedText, int,
-                  bool waitAndCapture, bool, const std::string& workDir) {
+                  bool waitAndCapture, const std::string& workDir) {
     if (command.empty() || command.front().empty()) {
         return -1;
     }

@@ -34,7 +34,7 @@ private:
 }  // namespace
 
 int runAndCapture(const std::vector<std::string>& command, std::string& capturedText,
-                  int showWindow, bool waitAndCapture, bool, const std::string& workDir) {
+                  int showWindow, bool waitAndCapture, const std::string& workDir) {
     if (command.empty() || command.front().empty()) {
         return -1;
     }

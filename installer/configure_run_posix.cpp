@@ -16,7 +16,7 @@ void RunConfigure(const std::filesystem::path& installFolder, const std::string&
     const auto command = configureCommand(installFolder, host, port);
     std::string ignored;
     if (runAndCapture(command, ignored, kHidden, /*waitAndCapture=*/false,
-                      /*keepUIResponsive=*/false, pathToUtf8(installFolder)) != 0) {
+                      pathToUtf8(installFolder)) != 0) {
         throw InstallError("无法启动 " + command.front() + " 更新配置数据");
     }
 }

@@ -23,19 +23,11 @@ namespace kavrin {
 class KavrinPage;
 class PageRecovery;
 
-// Context-menu command identifiers of the window's own entries and of the engine entries that
-// are removed.
+// Context-menu command identifiers of the window's own entries.
 enum ContextMenuId : int {
-    MENU_ID_BACK = 100,
-    MENU_ID_FORWARD = 101,
     MENU_ID_RELOAD = 102,
-    MENU_ID_RELOAD_NOCACHE = 103,
-    MENU_ID_STOPLOAD = 104,
-    MENU_ID_PRINT = 131,
-    MENU_ID_VIEW_SOURCE = 132,
-    MENU_ID_USER_FIRST = 26500,
-    MENU_ID_SNAPSHOT = MENU_ID_USER_FIRST + 1,
-    MENU_ID_INSPECT = MENU_ID_USER_FIRST + 2,
+    MENU_ID_SNAPSHOT = 26501,
+    MENU_ID_INSPECT = 26502,
 };
 
 inline constexpr const char* kLoadingText = "加载中...";

@@ -38,16 +38,6 @@ void TcefFormsMgr::DelForm(quintptr key) {
     }
 }
 
-TcefBaseForm* TcefFormsMgr::GetCefForm(quintptr key) const {
-    std::lock_guard lock(m_lock);
-    for (const auto& [k, form] : FDict) {
-        if (k == key) {
-            return form.data();
-        }
-    }
-    return nullptr;
-}
-
 std::vector<QPointer<TcefBaseForm>> TcefFormsMgr::forms() const {
     std::lock_guard lock(m_lock);
     std::vector<QPointer<TcefBaseForm>> result;

@@ -21,7 +21,6 @@ class TcefFormsMgr {
 public:
     TcefBaseForm* AddForm(quintptr key, TcefBaseForm* form);
     void DelForm(quintptr key);
-    TcefBaseForm* GetCefForm(quintptr key) const;
     // The first registered window whose page's main frame has exactly this name. Callable from
     // any thread.
     TcefBaseForm* GetCefFormByName(const QString& name) const;

@@ -64,12 +64,12 @@ TEST(RunAndCapture, RunsInTheGivenFolderWithArgumentsUnchanged) {
     test::TempDir dir;
 #ifdef _WIN32
     std::string captured;
-    ASSERT_EQ(runAndCapture({"cmd", "/c", "cd"}, captured, 0, true, false, dir.path().string()), 0);
+    ASSERT_EQ(runAndCapture({"cmd", "/c", "cd"}, captured, 0, true, dir.path().string()), 0);
     EXPECT_NE(captured.find(dir.path().filename().string()), std::string::npos);
 #else
     std::string captured;
     ASSERT_EQ(runAndCapture({"sh", "-c", "pwd; printf '%s|' \"$1\"", "sh", "a b;$(id) 'q'"},
-                            captured, 0, true, false, dir.path().string()),
+                            captured, 0, true, dir.path().string()),
               0);
     EXPECT_EQ(captured, dir.path().string() + "\na b;$(id) 'q'|");
 #endif

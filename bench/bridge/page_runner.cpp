@@ -10,7 +10,7 @@
 #include <QWebEngineScriptCollection>
 #include <stdexcept>
 
-#include "cef_base_form.h"
+#include "browser_window.h"
 #include "kavrin_page.h"
 
 namespace kavrin::bench {
@@ -29,15 +29,15 @@ PageRunner::PageRunner() = default;
 PageRunner::~PageRunner() = default;
 
 void PageRunner::load(const QString& url, const QString& documentScript, int timeoutMs) {
-    m_form = std::make_unique<TcefBaseForm>();
+    m_form = std::make_unique<BrowserWindow>();
     m_form->setURL(url);
     QEventLoop loop;
     bool loaded = false;
-    QObject::connect(m_form.get(), &TcefBaseForm::loadFinished, &loop, [&] {
+    QObject::connect(m_form.get(), &BrowserWindow::loadFinished, &loop, [&] {
         loaded = true;
         loop.quit();
     });
-    QObject::connect(m_form.get(), &TcefBaseForm::loadFailed, &loop, [&] { loop.quit(); });
+    QObject::connect(m_form.get(), &BrowserWindow::loadFailed, &loop, [&] { loop.quit(); });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     m_form->show();
     if (!documentScript.isEmpty()) {

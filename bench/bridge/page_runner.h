@@ -13,7 +13,7 @@
 class QEventLoop;
 
 namespace kavrin {
-class TcefBaseForm;
+class BrowserWindow;
 }
 
 namespace kavrin::bench {
@@ -52,7 +52,7 @@ public:
 private:
     bool runUntilReport(int timeoutMs);
 
-    std::unique_ptr<TcefBaseForm> m_form;
+    std::unique_ptr<BrowserWindow> m_form;
     std::optional<QJsonObject> m_report;
     QEventLoop* m_loop = nullptr;
 };

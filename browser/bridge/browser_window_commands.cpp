@@ -4,13 +4,13 @@
 #include <QMessageBox>
 
 #include "bridge_channel.h"
-#include "cef_base_form.h"
-#include "cef_forms_mgr.h"
+#include "browser_window.h"
 #include "engine_setup.h"
 #include "frame_scripts.h"
 #include "gui_call.h"
 #include "hxapi_msg.h"
 #include "kavrin_page.h"
+#include "window_registry.h"
 
 namespace kavrin {
 
@@ -28,11 +28,11 @@ void installBridge() {
 
 void BrowserWindowCommands::execScript(const std::string& name, const std::string& script,
                                        const std::string& frameName) {
-    QPointer<TcefBaseForm> target;
+    QPointer<BrowserWindow> target;
     if (name == "root") {
-        target = qobject_cast<TcefBaseForm*>(FormsMgr().mainForm());
+        target = qobject_cast<BrowserWindow*>(windowRegistry().mainForm());
     } else {
-        target = FormsMgr().GetCefFormByName(QString::fromStdString(name));
+        target = windowRegistry().windowNamed(QString::fromStdString(name));
     }
     if (!target) {
         throw BridgeError("名称为“" + name + "”的窗口不存在");

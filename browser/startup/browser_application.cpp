@@ -4,17 +4,17 @@
 #include <QWebEngineProfile>
 
 #include "bridge_scheme.h"
+#include "browser_window.h"
 #include "browser_window_commands.h"
-#include "cef_base_form.h"
-#include "cef_forms_mgr.h"
 #include "common/qt/chinese_translations.h"
 #include "dashboard_origin.h"
 #include "engine_setup.h"
 #include "ent_clas.h"
-#include "hx_main_form.h"
-#include "hx_view_win_form.h"
 #include "hxapi.h"
+#include "main_window.h"
 #include "start_address.h"
+#include "viewer_window.h"
+#include "window_registry.h"
 
 namespace kavrin {
 
@@ -34,14 +34,14 @@ int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
     installChineseTranslations(app);
     installBridge();
 
-    auto* mainForm = new ThxMainForm(params);
-    FormsMgr().setMainForm(mainForm);
-    browserWindowCommands().relayFileUrl =
-        [mainForm = QPointer<ThxMainForm>(mainForm)](const Json& entry) {
-            if (mainForm) {
-                mainForm->afterGetFileUrl(entry);
-            }
-        };
+    auto* mainForm = new MainWindow(params);
+    windowRegistry().setMainForm(mainForm);
+    browserWindowCommands().relayFileUrl = [mainForm =
+                                                QPointer<MainWindow>(mainForm)](const Json& entry) {
+        if (mainForm) {
+            mainForm->afterGetFileUrl(entry);
+        }
+    };
     browserWindowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
     mainForm->show();

@@ -9,13 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "browser_window.h"
 #include "browser_window_commands.h"
-#include "cef_base_form.h"
-#include "cef_forms_mgr.h"
 #include "dashboard_origin.h"
 #include "kavrin_page.h"
 #include "support/test_server.h"
 #include "wait.h"
+#include "window_registry.h"
 
 namespace kavrin::test {
 
@@ -44,25 +44,25 @@ protected:
         setDashboardOrigin(Origin::fromUrl(dashboard.url("/")));
     }
     void TearDown() override {
-        test::deleteWindows<TcefBaseForm>();
-        FormsMgr().setMainForm(nullptr);
-        FormsMgr().resetAfterCloseAll();
+        test::deleteWindows<BrowserWindow>();
+        windowRegistry().setMainForm(nullptr);
+        windowRegistry().resetAfterCloseAll();
         setDashboardOrigin(std::nullopt);
     }
 
-    TcefBaseForm* open(const std::string& url) {
-        auto* form = new TcefBaseForm();
+    BrowserWindow* open(const std::string& url) {
+        auto* form = new BrowserWindow();
         form->setURL(QString::fromStdString(url));
         int finished = 0;
         const auto connection =
-            QObject::connect(form, &TcefBaseForm::loadFinished, [&finished] { ++finished; });
+            QObject::connect(form, &BrowserWindow::loadFinished, [&finished] { ++finished; });
         form->show();
         EXPECT_TRUE(waitFor([&] { return finished > 0; }));
         QObject::disconnect(connection);
         return form;
     }
 
-    static QVariant eval(TcefBaseForm* form, const QString& script) {
+    static QVariant eval(BrowserWindow* form, const QString& script) {
         QVariant result;
         bool done = false;
         form->page()->runJavaScript(script, [&](const QVariant& value) {
@@ -73,12 +73,12 @@ protected:
         return result;
     }
 
-    static int replyCount(TcefBaseForm* form) {
+    static int replyCount(BrowserWindow* form) {
         return eval(form, "window.replies.length").toInt();
     }
 
     // Waits for the n-th reply (0-based) and returns it as JSON text (strings quoted).
-    static QJsonValue reply(TcefBaseForm* form, int index, int timeoutMs = 20000) {
+    static QJsonValue reply(BrowserWindow* form, int index, int timeoutMs = 20000) {
         EXPECT_TRUE(waitFor([&] { return replyCount(form) > index; }, timeoutMs))
             << "no reply " << index;
         const QString text =
@@ -94,7 +94,7 @@ protected:
 
     // Puts a frame of the foreign server into the dashboard page of `form` and waits until its
     // page script has run (it is the window's second frame).
-    bool addForeignFrame(TcefBaseForm* form) const {
+    bool addForeignFrame(BrowserWindow* form) const {
         eval(form, QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
                                   "document.body.appendChild(f);1")
                        .arg(literal(QString::fromStdString(foreign.url("/foreign")))));

@@ -52,7 +52,7 @@ protected:
     }
 
     // Runs settleAll in the page and returns what every promise settled with.
-    static QJsonObject settled(TcefBaseForm* form, const QString& promises,
+    static QJsonObject settled(BrowserWindow* form, const QString& promises,
                                const QString& stringify = "JSON.stringify") {
         EXPECT_GT(eval(form, settleAll(promises, stringify)).toInt(), 0);
         EXPECT_TRUE(waitFor([&] { return !eval(form, "window.settled===null").toBool(); }, 60000));

@@ -91,7 +91,7 @@ protected:
             QJsonDocument(QJsonObject{{"key", QString::fromStdString(key)}, {"val", value}})
                 .toJson(QJsonDocument::Compact)));
     }
-    static QString envelopeOf(TcefBaseForm* form, const QString& script) {
+    static QString envelopeOf(BrowserWindow* form, const QString& script) {
         return eval(form, script).toString();
     }
 
@@ -219,7 +219,7 @@ TEST_F(Roads, PagesThatReplaceBuiltInsStillReachTheBridge) {
 
 TEST_F(Roads, FrameScriptsRunUnderAStrictPolicyWithoutThePagesEval) {
     auto* form = open(dashboard.url("/strict"));
-    FormsMgr().setMainForm(form);
+    windowRegistry().setMainForm(form);
     ASSERT_TRUE(waitFor(
         [&] { return eval(form, "frames[0].document.readyState").toString() == "complete"; }));
     eval(form,

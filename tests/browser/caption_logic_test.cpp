@@ -4,7 +4,7 @@
 
 #include "caption_bar.h"
 #include "frame_drag.h"
-#include "hx_main_form.h"
+#include "main_window.h"
 
 namespace kavrin {
 namespace {

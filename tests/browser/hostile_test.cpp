@@ -4,8 +4,8 @@
 #include <QWebEngineView>
 
 #include "bridge_fixture.h"
-#include "cef_popup_base_form.h"
 #include "item_store.h"
+#include "popup_window.h"
 #include "system_info.h"
 
 namespace kavrin {
@@ -57,17 +57,17 @@ protected:
     bool itemWritten() const { return ItemStore::forProgram().exists(m_key); }
     QString keyLiteral() const { return literal(QString::fromStdString(m_key)); }
 
-    static std::vector<TcefBaseForm*> windows() {
-        std::vector<TcefBaseForm*> result;
+    static std::vector<BrowserWindow*> windows() {
+        std::vector<BrowserWindow*> result;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* form = qobject_cast<TcefBaseForm*>(w)) {
+            if (auto* form = qobject_cast<BrowserWindow*>(w)) {
                 result.push_back(form);
             }
         }
         return result;
     }
-    static TcefBaseForm* newWindow(const std::vector<TcefBaseForm*>& known) {
-        for (TcefBaseForm* form : windows()) {
+    static BrowserWindow* newWindow(const std::vector<BrowserWindow*>& known) {
+        for (BrowserWindow* form : windows()) {
             if (std::find(known.begin(), known.end(), form) == known.end()) {
                 return form;
             }
@@ -75,7 +75,7 @@ protected:
         return nullptr;
     }
     // The replies from `from` on are `count` refusals.
-    static void expectRefusedReplies(TcefBaseForm* form, int from, int count) {
+    static void expectRefusedReplies(BrowserWindow* form, int from, int count) {
         ASSERT_TRUE(waitFor([&] { return replyCount(form) >= from + count; }, 30000));
         for (int i = from; i < from + count; ++i) {
             const QJsonObject r = reply(form, i).toObject();
@@ -134,13 +134,13 @@ TEST_F(Hostile, AForeignPopupOfTheDashboardHasNoOpener) {
     const auto known = windows();
     eval(dash, QStringLiteral("window.open(%1,'stranger','left=40,top=30,width=320,height=240');1")
                    .arg(literal(QString::fromStdString(foreign.url("/opener-attack")))));
-    TcefBaseForm* popup = nullptr;
+    BrowserWindow* popup = nullptr;
     ASSERT_TRUE(waitFor([&] { return (popup = newWindow(known)) != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return popup->windowTitle().startsWith("done:"); }, 20000));
     EXPECT_EQ(popup->windowTitle(), QStringLiteral("done:no-opener"));
     EXPECT_FALSE(itemWritten());
     // A window of its own (own profile), placed by the requested features.
-    EXPECT_FALSE(qobject_cast<TcefPopupBaseForm*>(popup));
+    EXPECT_FALSE(qobject_cast<PopupWindow*>(popup));
     EXPECT_NE(popup->profile(), dash->profile());
     ASSERT_TRUE(waitFor([&] { return popup->browserView()->size() == QSize(320, 240); }))
         << popup->browserView()->size().width() << "x" << popup->browserView()->size().height();
@@ -151,27 +151,28 @@ TEST_F(Hostile, ADashboardPopupThatNavigatesAwayLosesItsOpener) {
     auto* dash = open(dashboard.url("/kavrin/"));
     const auto known = windows();
     eval(dash, "window.w=window.open('/frame','own','width=300,height=200');1");
-    TcefBaseForm* popup = nullptr;
+    BrowserWindow* popup = nullptr;
     ASSERT_TRUE(waitFor([&] { return (popup = newWindow(known)) != nullptr; }));
-    ASSERT_TRUE(qobject_cast<TcefPopupBaseForm*>(popup));  // the dashboard's own popup
+    ASSERT_TRUE(qobject_cast<PopupWindow*>(popup));  // the dashboard's own popup
     ASSERT_TRUE(waitFor([&] { return popup->URL().isEmpty() || popup->browserExists(); }));
     // The popup's own page has loaded (its blank first document is complete at once, and a
     // navigation the opener starts while the popup's load is under way is dropped by the engine).
     ASSERT_TRUE(waitFor([&] {
-        return eval(dash, "window.w.location.pathname=='/frame'&&"
-                          "window.w.document.readyState=='complete'")
+        return eval(dash,
+                    "window.w.location.pathname=='/frame'&&"
+                    "window.w.document.readyState=='complete'")
             .toBool();
     }));
     eval(dash, QStringLiteral("window.w.location.href=%1;1")
                    .arg(literal(QString::fromStdString(foreign.url("/opener-attack")))));
     // Whichever window the foreign page ends up in, it runs without an opener.
     auto done = [&] {
-        for (TcefBaseForm* form : windows()) {
+        for (BrowserWindow* form : windows()) {
             if (form->windowTitle().startsWith("done:")) {
                 return form;
             }
         }
-        return static_cast<TcefBaseForm*>(nullptr);
+        return static_cast<BrowserWindow*>(nullptr);
     };
     ASSERT_TRUE(waitFor([&] { return done() != nullptr; }, 20000));
     EXPECT_EQ(done()->windowTitle(), QStringLiteral("done:no-opener"));

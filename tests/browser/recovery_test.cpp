@@ -7,12 +7,12 @@
 #include <atomic>
 #include <memory>
 
-#include "cef_base_form.h"
-#include "cef_forms_mgr.h"
+#include "browser_window.h"
 #include "kavrin_page.h"
 #include "page_recovery.h"
 #include "support/test_server.h"
 #include "wait.h"
+#include "window_registry.h"
 
 namespace kavrin {
 namespace {
@@ -49,25 +49,25 @@ TEST(RenderCrashGuard, StopsAtTheThirdDeathWithinFiveMinutes) {
 class RecoveryTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        for (const auto& form : FormsMgr().forms()) {
+        for (const auto& form : windowRegistry().forms()) {
             delete form.data();
         }
-        test::deleteWindows<TcefBaseForm>();
+        test::deleteWindows<BrowserWindow>();
     }
     static std::string page(const std::string& title) {
         return "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>";
     }
-    TcefBaseForm* open(const std::string& url) {
-        auto* form = new TcefBaseForm();
+    BrowserWindow* open(const std::string& url) {
+        auto* form = new BrowserWindow();
         form->setURL(QString::fromStdString(url));
         form->show();
         return form;
     }
-    static bool showsPage(TcefBaseForm* form, const QString& title) {
+    static bool showsPage(BrowserWindow* form, const QString& title) {
         return form->browserExists() && !form->isErrorPanelShown() &&
                form->page()->title() == title;
     }
-    static bool waitsWithCountdown(TcefBaseForm* form) {
+    static bool waitsWithCountdown(BrowserWindow* form) {
         return form->isErrorPanelShown() && form->errorPanelText().startsWith("加载失败(") &&
                form->errorPanelText().contains("秒后自动重试");
     }
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(RecoveryTest, ADashboardThatComesUpLaterLoadsWithNoInput) {
     const int port = test::refusedPort();
-    TcefBaseForm* form = open("http://127.0.0.1:" + std::to_string(port) + "/page");
+    BrowserWindow* form = open("http://127.0.0.1:" + std::to_string(port) + "/page");
     ASSERT_TRUE(waitFor([&] { return waitsWithCountdown(form); }));
     const QString first = form->errorPanelText();
     // The countdown counts, and the tries that fail in between never show the loading panel.
@@ -100,7 +100,7 @@ TEST_F(RecoveryTest, AServerThatGoesAwayIsTriedUntilItIsBack) {
     auto server = std::make_unique<test::TestServer>();
     server->page("/page", page("页面"));
     const int port = server->start();
-    TcefBaseForm* form = open(server->url("/page"));
+    BrowserWindow* form = open(server->url("/page"));
     ASSERT_TRUE(waitFor([&] { return showsPage(form, "页面"); }));
     server.reset();
     form->page()->runJavaScript("location.reload()");
@@ -118,7 +118,7 @@ TEST_F(RecoveryTest, ADeadRenderProcessReloadsThePageUntilItDiesInALoop) {
         res.set_content(page("页面" + std::to_string(++loads)), "text/html; charset=utf-8");
     });
     server.start();
-    TcefBaseForm* form = open(server.url("/page"));
+    BrowserWindow* form = open(server.url("/page"));
     ASSERT_TRUE(waitFor([&] { return showsPage(form, "页面1"); }));
     auto kill = [&] {
         const qint64 pid = form->page()->renderProcessPid();
@@ -141,7 +141,7 @@ TEST_F(RecoveryTest, ADeadRenderProcessReloadsThePageUntilItDiesInALoop) {
 
 TEST_F(RecoveryTest, ANewAddressWhileATryIsPendingReplacesIt) {
     const int downPort = test::refusedPort();
-    TcefBaseForm* form = open("http://127.0.0.1:" + std::to_string(downPort) + "/page");
+    BrowserWindow* form = open("http://127.0.0.1:" + std::to_string(downPort) + "/page");
     ASSERT_TRUE(waitFor([&] { return waitsWithCountdown(form); }));
     test::TestServer other;
     other.page("/page", page("新地址"));

@@ -57,13 +57,13 @@ TEST_F(Stress, BurstFromOnePageAnswersEveryCallOnceInOrder) {
 }
 
 TEST_F(Stress, BurstsFromThreeWindowsAtOnceStayInOrderPerWindow) {
-    std::vector<TcefBaseForm*> forms;
+    std::vector<BrowserWindow*> forms;
     for (int w = 0; w < kBurstWindows; ++w) {
         forms.push_back(open(dashboard.url("/kavrin/")));
     }
     // All three scripts start before any of them is waited for.
     int started = 0;
-    for (TcefBaseForm* form : forms) {
+    for (BrowserWindow* form : forms) {
         form->page()->runJavaScript(burstScript(kCallsPerWindow),
                                     [&started](const QVariant&) { ++started; });
     }
@@ -71,11 +71,11 @@ TEST_F(Stress, BurstsFromThreeWindowsAtOnceStayInOrderPerWindow) {
     ASSERT_TRUE(waitFor(
         [&] {
             return std::all_of(forms.begin(), forms.end(),
-                               [](TcefBaseForm* f) { return replyCount(f) >= kCallsPerWindow; });
+                               [](BrowserWindow* f) { return replyCount(f) >= kCallsPerWindow; });
         },
         300000));
     test::spin(300);
-    for (TcefBaseForm* form : forms) {
+    for (BrowserWindow* form : forms) {
         EXPECT_EQ(replyCount(form), kCallsPerWindow);
         EXPECT_TRUE(eval(form, kInOrder).toBool());
     }
@@ -83,24 +83,24 @@ TEST_F(Stress, BurstsFromThreeWindowsAtOnceStayInOrderPerWindow) {
 
 TEST_F(Stress, ScriptWindowsAllCloseWithTheCloseAllSequence) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    FormsMgr().setMainForm(dash);
+    windowRegistry().setMainForm(dash);
     eval(dash, QStringLiteral("for(var i=0;i<%1;i++){window.open('/frame','w'+i,"
                               "'left='+(i*7)+',top='+(i*5)+',width=200,height=150');}1")
                    .arg(kScriptWindows));
-    ASSERT_TRUE(waitFor([&] { return FormsMgr().GetCefFormsCount() == kScriptWindows + 1; }, 60000))
-        << FormsMgr().GetCefFormsCount();
-    QPointer<TcefBaseForm> guard(dash);
-    FormsMgr().CloseAllCefForms();
+    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == kScriptWindows + 1; }, 60000))
+        << windowRegistry().count();
+    QPointer<BrowserWindow> guard(dash);
+    windowRegistry().closeAll();
     EXPECT_TRUE(waitFor(
         [&] {
             const QWidgetList widgets = QApplication::topLevelWidgets();
-            return guard.isNull() && FormsMgr().GetCefFormsCount() == 0 &&
+            return guard.isNull() && windowRegistry().count() == 0 &&
                    std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) {
-                       return qobject_cast<TcefBaseForm*>(w) != nullptr;
+                       return qobject_cast<BrowserWindow*>(w) != nullptr;
                    });
         },
         120000));
-    for (const auto& form : FormsMgr().forms()) {
+    for (const auto& form : windowRegistry().forms()) {
         ADD_FAILURE() << "left open: " << (form ? form->URL().toStdString() : "gone");
     }
 }

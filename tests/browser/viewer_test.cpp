@@ -4,9 +4,9 @@
 
 #include "bridge_fixture.h"
 #include "ent_clas.h"
-#include "hx_file_prop_form.h"
-#include "hx_main_form.h"
-#include "hx_view_win_form.h"
+#include "main_window.h"
+#include "properties_dialog.h"
+#include "viewer_window.h"
 
 namespace kavrin {
 namespace {
@@ -35,17 +35,17 @@ protected:
             });
         }
         TEntClas params;
-        main = new ThxMainForm(params);
+        main = new MainWindow(params);
         main->setURL(QString::fromStdString(dashboard.url("/home")));
-        FormsMgr().setMainForm(main);
+        windowRegistry().setMainForm(main);
         browserWindowCommands().openDocBrowser = &openDocBrowser;
-        browserWindowCommands().relayFileUrl = [m = QPointer<ThxMainForm>(main)](const Json& e) {
+        browserWindowCommands().relayFileUrl = [m = QPointer<MainWindow>(main)](const Json& e) {
             if (m) {
                 m->afterGetFileUrl(e);
             }
         };
         int finished = 0;
-        const auto c = QObject::connect(main, &TcefBaseForm::loadFinished, [&] { ++finished; });
+        const auto c = QObject::connect(main, &BrowserWindow::loadFinished, [&] { ++finished; });
         main->show();
         EXPECT_TRUE(waitFor([&] { return finished > 0; }));
         QObject::disconnect(c);
@@ -68,20 +68,20 @@ protected:
         return QString::fromUtf8(QJsonDocument(QJsonObject{{"index", index}, {"filelist", list}})
                                      .toJson(QJsonDocument::Compact));
     }
-    std::vector<ThxViewWinForm*> viewers() const {
-        std::vector<ThxViewWinForm*> result;
+    std::vector<ViewerWindow*> viewers() const {
+        std::vector<ViewerWindow*> result;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* v = qobject_cast<ThxViewWinForm*>(w)) {
+            if (auto* v = qobject_cast<ViewerWindow*>(w)) {
                 result.push_back(v);
             }
         }
         return result;
     }
-    ThxViewWinForm* openViewer(int index) {
+    ViewerWindow* openViewer(int index) {
         const std::size_t before = viewers().size();
         eval(main, "hxapi.showDocBrowser(" + literal(request(index)) + ")");
         EXPECT_TRUE(waitFor([&] { return viewers().size() == before + 1; }));
-        for (ThxViewWinForm* v : viewers()) {
+        for (ViewerWindow* v : viewers()) {
             if (!known.count(v)) {
                 known.insert(v);
                 EXPECT_TRUE(waitFor([&] {
@@ -93,18 +93,18 @@ protected:
         }
         return nullptr;
     }
-    static void choose(ThxViewWinForm* viewer, int line) {
+    static void choose(ViewerWindow* viewer, int line) {
         viewer->list()->showPopup();
         viewer->list()->hidePopup();  // as the toolkit does: closed first, then the line set
         viewer->list()->setCurrentIndex(line);
         QCoreApplication::sendPostedEvents(viewer->list(), QEvent::MetaCall);
     }
-    ThxMainForm* main = nullptr;
-    std::set<ThxViewWinForm*> known;
+    MainWindow* main = nullptr;
+    std::set<ViewerWindow*> known;
 };
 
 TEST_F(ViewerTest, OpensMaximisedOnTheRequestedEntry) {
-    ThxViewWinForm* viewer = openViewer(2);
+    ViewerWindow* viewer = openViewer(2);
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(viewer->isMaximized());
     EXPECT_EQ(viewer->list()->count(), 4);
@@ -119,7 +119,7 @@ TEST_F(ViewerTest, OpensMaximisedOnTheRequestedEntry) {
     EXPECT_EQ(viewer->list()->geometry(), QRect(104, 2, 1010 - 166 - 104, 20));
 
     viewer->img_extra2Click();
-    ThxFilePropForm* props = ThxFilePropForm::instance();
+    PropertiesDialog* props = PropertiesDialog::instance();
     ASSERT_EQ(props->lstProp->rowCount(), 16);
     EXPECT_EQ(props->lstProp->item(0, 0)->text(), QStringLiteral("文档名称"));
     EXPECT_EQ(props->lstProp->item(0, 1)->text(), QStringLiteral("c.pdf"));
@@ -130,7 +130,7 @@ TEST_F(ViewerTest, OpensMaximisedOnTheRequestedEntry) {
 }
 
 TEST_F(ViewerTest, SwitchingGoesThroughTheDashboardPage) {
-    ThxViewWinForm* viewer = openViewer(2);
+    ViewerWindow* viewer = openViewer(2);
     choose(viewer, 0);
     EXPECT_FALSE(viewer->list()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return viewer->page()->title() == QStringLiteral("a+"); }));
@@ -149,8 +149,8 @@ TEST_F(ViewerTest, SwitchingGoesThroughTheDashboardPage) {
 }
 
 TEST_F(ViewerTest, AnswersReachOnlyTheirViewer) {
-    ThxViewWinForm* first = openViewer(2);
-    ThxViewWinForm* second = openViewer(1);
+    ViewerWindow* first = openViewer(2);
+    ViewerWindow* second = openViewer(1);
     ASSERT_NE(first, second);
     choose(first, 0);
     choose(second, 2);
@@ -160,17 +160,17 @@ TEST_F(ViewerTest, AnswersReachOnlyTheirViewer) {
     }));
     // A second viewer's properties button refills the same dialog.
     first->img_extra2Click();
-    ThxFilePropForm* dialog = ThxFilePropForm::instance();
+    PropertiesDialog* dialog = PropertiesDialog::instance();
     second->img_extra2Click();
-    EXPECT_EQ(ThxFilePropForm::instance(), dialog);
+    EXPECT_EQ(PropertiesDialog::instance(), dialog);
     EXPECT_EQ(dialog->lstProp->item(0, 1)->text(), QStringLiteral("c.pdf"));
 }
 
 TEST_F(ViewerTest, ALateAnswerForAClosedViewerChangesNothing) {
-    ThxViewWinForm* viewer = openViewer(2);
+    ViewerWindow* viewer = openViewer(2);
     const QString key = viewer->keyId();
     choose(viewer, 3);  // answered after a second
-    QPointer<ThxViewWinForm> guard(viewer);
+    QPointer<ViewerWindow> guard(viewer);
     viewer->close();
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
     EXPECT_FALSE(main->getBrowserForms().contains(key));

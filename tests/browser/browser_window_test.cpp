@@ -9,13 +9,13 @@
 #include <QWebEngineView>
 #include <future>
 
+#include "browser_window.h"
 #include "browser_window_commands.h"
-#include "cef_base_form.h"
-#include "cef_forms_mgr.h"
-#include "cef_popup_base_form.h"
 #include "kavrin_page.h"
+#include "popup_window.h"
 #include "support/test_server.h"
 #include "wait.h"
+#include "window_registry.h"
 
 namespace kavrin {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 using test::waitFor;
 
 // Runs script in a window's page and waits for its result.
-QVariant evaluate(TcefBaseForm* form, const QString& script) {
+QVariant evaluate(BrowserWindow* form, const QString& script) {
     QVariant result;
     bool done = false;
     form->page()->runJavaScript(script, [&](const QVariant& value) {
@@ -34,7 +34,7 @@ QVariant evaluate(TcefBaseForm* form, const QString& script) {
     return result;
 }
 
-class BaseFormTest : public ::testing::Test {
+class BrowserWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.page("/page", "<html><head><title>页面</title></head><body>ok</body></html>");
@@ -56,29 +56,29 @@ protected:
         server.start();
     }
     void TearDown() override {
-        for (const auto& form : FormsMgr().forms()) {
+        for (const auto& form : windowRegistry().forms()) {
             delete form.data();
         }
-        test::deleteWindows<TcefBaseForm>();
-        FormsMgr().setMainForm(nullptr);
-        FormsMgr().resetAfterCloseAll();
+        test::deleteWindows<BrowserWindow>();
+        windowRegistry().setMainForm(nullptr);
+        windowRegistry().resetAfterCloseAll();
     }
-    TcefBaseForm* openForm(const std::string& url) {
-        auto* form = new TcefBaseForm();
+    BrowserWindow* openForm(const std::string& url) {
+        auto* form = new BrowserWindow();
         form->setURL(QString::fromStdString(url));
         form->show();
         return form;
     }
     // Waits until the window has shown a page or an error.
-    static bool settled(TcefBaseForm* form, int& finished, int& failed) {
-        QObject::connect(form, &TcefBaseForm::loadFinished, [&] { ++finished; });
-        QObject::connect(form, &TcefBaseForm::loadFailed, [&] { ++failed; });
+    static bool settled(BrowserWindow* form, int& finished, int& failed) {
+        QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
+        QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
         return waitFor([&] { return finished + failed > 0; });
     }
-    static std::vector<TcefBaseForm*> otherWindows(const std::vector<TcefBaseForm*>& known) {
-        std::vector<TcefBaseForm*> result;
+    static std::vector<BrowserWindow*> otherWindows(const std::vector<BrowserWindow*>& known) {
+        std::vector<BrowserWindow*> result;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<TcefBaseForm*>(w);
+            auto* form = qobject_cast<BrowserWindow*>(w);
             if (form && std::find(known.begin(), known.end(), form) == known.end()) {
                 result.push_back(form);
             }
@@ -88,15 +88,15 @@ protected:
     test::TestServer server;
 };
 
-TEST_F(BaseFormTest, PanelFollowsTheMainFrameLoad) {
+TEST_F(BrowserWindowTest, PanelFollowsTheMainFrameLoad) {
     auto* form = openForm(server.url("/page"));
     int started = 0, finished = 0, failed = 0;
-    QObject::connect(form, &TcefBaseForm::loadStarted, [&] { ++started; });
+    QObject::connect(form, &BrowserWindow::loadStarted, [&] { ++started; });
     ASSERT_TRUE(settled(form, finished, failed));
     EXPECT_EQ(started, 1);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(form->isErrorPanelShown());
-    EXPECT_EQ(FormsMgr().GetCefFormsCount(), 1);
+    EXPECT_EQ(windowRegistry().count(), 1);
 
     // A refused connection shows the engine's error text and the address.
     const std::string refused = "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/x";
@@ -117,11 +117,11 @@ TEST_F(BaseFormTest, PanelFollowsTheMainFrameLoad) {
     EXPECT_FALSE(form->isErrorPanelShown());
 }
 
-TEST_F(BaseFormTest, AbortedLoadsAndFailingFramesShowNoError) {
+TEST_F(BrowserWindowTest, AbortedLoadsAndFailingFramesShowNoError) {
     auto* form = openForm(server.url("/slow"));
     int finished = 0, failed = 0;
-    QObject::connect(form, &TcefBaseForm::loadFinished, [&] { ++finished; });
-    QObject::connect(form, &TcefBaseForm::loadFailed, [&] { ++failed; });
+    QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
+    QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
     ASSERT_TRUE(waitFor([&] { return form->browserExists() && form->page()->isLoading(); }));
     form->setURL(QString::fromStdString(server.url("/iframe")));  // leaves the slow page
     ASSERT_TRUE(waitFor([&] { return finished == 1; }));
@@ -131,17 +131,17 @@ TEST_F(BaseFormTest, AbortedLoadsAndFailingFramesShowNoError) {
     EXPECT_EQ(form->page()->url().path(), QStringLiteral("/iframe"));
 }
 
-TEST_F(BaseFormTest, SameUrlLoadsNothingAgain) {
+TEST_F(BrowserWindowTest, SameUrlLoadsNothingAgain) {
     auto* form = openForm(server.url("/page"));
     int started = 0;
-    QObject::connect(form, &TcefBaseForm::loadStarted, [&] { ++started; });
+    QObject::connect(form, &BrowserWindow::loadStarted, [&] { ++started; });
     ASSERT_TRUE(waitFor([&] { return started == 1 && !form->page()->isLoading(); }));
     form->setURL(QString::fromStdString(server.url("/page")));
     test::spin(500);
     EXPECT_EQ(started, 1);
 }
 
-TEST_F(BaseFormTest, ContextMenuEntriesFollowTheFlag) {
+TEST_F(BrowserWindowTest, ContextMenuEntriesFollowTheFlag) {
     for (bool flag : {false, true}) {
         auto* form = openForm(server.url("/page"));
         form->setIsShowMenu(flag);
@@ -189,7 +189,7 @@ TEST_F(BaseFormTest, ContextMenuEntriesFollowTheFlag) {
     }
 }
 
-TEST_F(BaseFormTest, DeveloperToolsDockRightAndBottomAtAQuarter) {
+TEST_F(BrowserWindowTest, DeveloperToolsDockRightAndBottomAtAQuarter) {
     auto* form = openForm(server.url("/page"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(form, finished, failed));
@@ -209,26 +209,26 @@ TEST_F(BaseFormTest, DeveloperToolsDockRightAndBottomAtAQuarter) {
     EXPECT_NEAR(form->devToolsArea()->height(), 600 / 4, 8);
 }
 
-TEST_F(BaseFormTest, BlankLinkOpensASeparateWindowWithItsOwnCookies) {
+TEST_F(BrowserWindowTest, BlankLinkOpensASeparateWindowWithItsOwnCookies) {
     auto* opener = openForm(server.url("/links"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));
     evaluate(opener, "document.getElementById('blank').click()");
-    std::vector<TcefBaseForm*> others;
+    std::vector<BrowserWindow*> others;
     ASSERT_TRUE(waitFor([&] {
         others = otherWindows({opener});
         return others.size() == 1 && others[0]->browserExists() &&
                others[0]->windowTitle() == QStringLiteral("cookie");
     }));
-    TcefBaseForm* opened = others[0];
-    EXPECT_FALSE(qobject_cast<TcefPopupBaseForm*>(opened));
+    BrowserWindow* opened = others[0];
+    EXPECT_FALSE(qobject_cast<PopupWindow*>(opened));
     EXPECT_NE(opened->profile(), opener->profile());
     EXPECT_EQ(evaluate(opener, "document.cookie").toString(), QStringLiteral("opener=1"));
     EXPECT_EQ(evaluate(opened, "document.cookie").toString(), QString());
     EXPECT_EQ(opener->page()->url().path(), QStringLiteral("/links"));
 }
 
-TEST_F(BaseFormTest, ScriptPopupTakesTheRequestedPlaceAndSize) {
+TEST_F(BrowserWindowTest, ScriptPopupTakesTheRequestedPlaceAndSize) {
     auto* opener = openForm(server.url("/page"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));
@@ -240,18 +240,18 @@ TEST_F(BaseFormTest, ScriptPopupTakesTheRequestedPlaceAndSize) {
         {"left=100,top=50,width=60,height=200", QRect(100, 50, 100, 200)},
     };
     for (const auto& c : cases) {
-        std::vector<TcefBaseForm*> known = {opener};
+        std::vector<BrowserWindow*> known = {opener};
         for (auto* w : otherWindows({})) {
             known.push_back(w);
         }
         evaluate(opener, QStringLiteral("window.open('/other','%2','%1'); 1")
                              .arg(c.features, QString::number(c.browserArea.width())));
-        std::vector<TcefBaseForm*> popups;
+        std::vector<BrowserWindow*> popups;
         ASSERT_TRUE(waitFor([&] {
             popups = otherWindows(known);
             return popups.size() == 1 && popups[0]->browserExists();
         }));
-        auto* popup = qobject_cast<TcefPopupBaseForm*>(popups[0]);
+        auto* popup = qobject_cast<PopupWindow*>(popups[0]);
         ASSERT_TRUE(popup);
         EXPECT_EQ(popup->profile(), opener->profile());  // the opener's profile
         waitFor([&] { return popup->browserView()->size() == c.browserArea.size(); });
@@ -262,94 +262,94 @@ TEST_F(BaseFormTest, ScriptPopupTakesTheRequestedPlaceAndSize) {
     }
 }
 
-TEST_F(BaseFormTest, TwoQuickClosesStartOneBrowserClose) {
+TEST_F(BrowserWindowTest, TwoQuickClosesStartOneBrowserClose) {
     auto* form = openForm(server.url("/page"));
-    ASSERT_TRUE(waitFor([&] { return FormsMgr().GetCefFormsCount() == 1; }));
-    QPointer<TcefBaseForm> guard(form);
+    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 1; }));
+    QPointer<BrowserWindow> guard(form);
     EXPECT_FALSE(form->close());  // refused until the browser has closed
     EXPECT_TRUE(form->Closing());
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(guard);
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
-    EXPECT_EQ(FormsMgr().GetCefFormsCount(), 0);
+    EXPECT_EQ(windowRegistry().count(), 0);
 }
 
-TEST_F(BaseFormTest, CloseBeforeTheBrowserExistsStillCloses) {
-    auto* form = new TcefBaseForm();
-    QPointer<TcefBaseForm> guard(form);
+TEST_F(BrowserWindowTest, CloseBeforeTheBrowserExistsStillCloses) {
+    auto* form = new BrowserWindow();
+    QPointer<BrowserWindow> guard(form);
     form->setURL(QString::fromStdString(server.url("/slow")));
     form->close();
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
     // And one closed while its page is still loading.
     auto* loading = openForm(server.url("/slow"));
-    QPointer<TcefBaseForm> loadingGuard(loading);
+    QPointer<BrowserWindow> loadingGuard(loading);
     ASSERT_TRUE(waitFor([&] { return loading->browserExists(); }));
     loading->close();
     ASSERT_TRUE(waitFor([&] { return loadingGuard.isNull(); }));
 }
 
-TEST_F(BaseFormTest, CloseAllClosesTheOthersThenTheMainWindow) {
+TEST_F(BrowserWindowTest, CloseAllClosesTheOthersThenTheMainWindow) {
     auto* mainForm = openForm(server.url("/page"));
-    FormsMgr().setMainForm(mainForm);
-    QPointer<TcefBaseForm> mainGuard(mainForm);
-    QPointer<TcefBaseForm> a(openForm(server.url("/other")));
-    QPointer<TcefBaseForm> b(openForm(server.url("/other")));
-    ASSERT_TRUE(waitFor([&] { return FormsMgr().GetCefFormsCount() == 3; }));
+    windowRegistry().setMainForm(mainForm);
+    QPointer<BrowserWindow> mainGuard(mainForm);
+    QPointer<BrowserWindow> a(openForm(server.url("/other")));
+    QPointer<BrowserWindow> b(openForm(server.url("/other")));
+    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 3; }));
     std::vector<QString> order;
     for (auto* w : {mainForm, a.data(), b.data()}) {
         QObject::connect(w, &QObject::destroyed, [&order, w, mainForm] {
             order.push_back(w == mainForm ? "main" : "other");
         });
     }
-    FormsMgr().CloseAllCefForms();
+    windowRegistry().closeAll();
     ASSERT_TRUE(waitFor([&] { return mainGuard.isNull() && a.isNull() && b.isNull(); }));
     EXPECT_EQ(order, (std::vector<QString>{"other", "other", "main"}));
 }
 
-TEST_F(BaseFormTest, LookupByMainFrameNameIsExact) {
+TEST_F(BrowserWindowTest, LookupByMainFrameNameIsExact) {
     // The pages report their names through the page API's script.
     installBridge();
     auto* opener = openForm(server.url("/named"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));
     evaluate(opener, "window.open('/page','Viewer','width=300,height=200'); 1");
-    ASSERT_TRUE(waitFor([&] { return FormsMgr().GetCefFormsCount() == 2; }));
-    TcefBaseForm* popup = nullptr;
+    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 2; }));
+    BrowserWindow* popup = nullptr;
     ASSERT_TRUE(
-        waitFor([&] { return (popup = FormsMgr().GetCefFormByName("Viewer")) != nullptr; }));
+        waitFor([&] { return (popup = windowRegistry().windowNamed("Viewer")) != nullptr; }));
     EXPECT_NE(popup, opener);
-    EXPECT_EQ(FormsMgr().GetCefFormByName("viewer"), nullptr);
-    EXPECT_EQ(FormsMgr().GetCefFormByName("inner"), nullptr);  // a sub-frame is not a window
+    EXPECT_EQ(windowRegistry().windowNamed("viewer"), nullptr);
+    EXPECT_EQ(windowRegistry().windowNamed("inner"), nullptr);  // a sub-frame is not a window
     // From another thread, as the bridge dispatcher asks.
     auto fromThread =
-        std::async(std::launch::async, [] { return FormsMgr().GetCefFormByName("Viewer"); });
+        std::async(std::launch::async, [] { return windowRegistry().windowNamed("Viewer"); });
     ASSERT_TRUE(waitFor([&] {
         return fromThread.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
     }));
     EXPECT_EQ(fromThread.get(), popup);
 }
 
-TEST_F(BaseFormTest, HostilePagesLeaveEveryWindowClosable) {
+TEST_F(BrowserWindowTest, HostilePagesLeaveEveryWindowClosable) {
     server.page("/flood",
                 "<html><body><script>for(var i=0;i<40;i++){window.open('/other','w'+i,"
                 "'left='+(i%2?-5000:99999)+',top=-100,width='+(i%3?-20:100000)+',height=50');}"
                 "</script></body></html>");
     auto* opener = openForm(server.url("/flood"));
-    waitFor([&] { return FormsMgr().GetCefFormsCount() >= 20; }, 20000);
-    ASSERT_GE(FormsMgr().GetCefFormsCount(), 20);
+    waitFor([&] { return windowRegistry().count() >= 20; }, 20000);
+    ASSERT_GE(windowRegistry().count(), 20);
     // A render process that dies shows the error panel instead of a dead window.
     auto* victim = openForm(server.url("/page"));
     ASSERT_TRUE(
         waitFor([&] { return victim->browserExists() && victim->page()->renderProcessPid() > 0; }));
     ::kill(static_cast<pid_t>(victim->page()->renderProcessPid()), SIGKILL);
     ASSERT_TRUE(waitFor([&] { return victim->isErrorPanelShown(); }));
-    FormsMgr().setMainForm(opener);
-    QPointer<TcefBaseForm> guard(opener);
-    FormsMgr().CloseAllCefForms();
-    waitFor([&] { return guard.isNull() && FormsMgr().GetCefFormsCount() == 0; }, 60000);
+    windowRegistry().setMainForm(opener);
+    QPointer<BrowserWindow> guard(opener);
+    windowRegistry().closeAll();
+    waitFor([&] { return guard.isNull() && windowRegistry().count() == 0; }, 60000);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_EQ(FormsMgr().GetCefFormsCount(), 0);
-    for (const auto& form : FormsMgr().forms()) {
+    EXPECT_EQ(windowRegistry().count(), 0);
+    for (const auto& form : windowRegistry().forms()) {
         ADD_FAILURE() << "left open: " << (form ? form->URL().toStdString() : "gone")
                       << " closing=" << (form && form->Closing())
                       << " canClose=" << (form && form->CanClose());

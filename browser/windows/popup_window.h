@@ -1,21 +1,21 @@
-// TcefPopupBaseForm: the window of a script popup. Its browser is the one the engine creates for
+// PopupWindow: the window of a script popup. Its browser is the one the engine creates for
 // the popup request, in the opener's profile; it never loads an address itself.
 #pragma once
 
 #include <memory>
 
-#include "cef_base_form.h"
+#include "browser_window.h"
 #include "popup_geometry.h"
 
 class QWebEngineNewWindowRequest;
 
 namespace kavrin {
 
-class TcefPopupBaseForm : public TcefBaseForm {
+class PopupWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    explicit TcefPopupBaseForm(std::shared_ptr<QWebEngineProfile> openerProfile,
-                               QWidget* parent = nullptr);
+    explicit PopupWindow(std::shared_ptr<QWebEngineProfile> openerProfile,
+                         QWidget* parent = nullptr);
 
     // Prepares the window for the popup request: its browser view and page, and the features.
     bool CreateClientHandler(QWebEngineNewWindowRequest& request);

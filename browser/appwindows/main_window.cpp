@@ -1,4 +1,4 @@
-#include "hx_main_form.h"
+#include "main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,14 +9,14 @@
 #include <QWebEnginePage>
 
 #include "caption_bar.h"
-#include "cef_forms_mgr.h"
 #include "dashboard_origin.h"
 #include "engine_setup.h"
 #include "ent_clas.h"
 #include "file_url_receiver.h"
-#include "hx_conf_form.h"
 #include "kavrin_page.h"
+#include "settings_dialog.h"
 #include "start_address.h"
+#include "window_registry.h"
 
 namespace kavrin {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr int kCaptionHeight = 24;
 }
 
-ThxMainForm::ThxMainForm(const TEntClas& params, QWidget* parent) : TcefBaseForm(parent) {
+MainWindow::MainWindow(const TEntClas& params, QWidget* parent) : BrowserWindow(parent) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setMinimumSize(1000, 700);
@@ -35,33 +35,33 @@ ThxMainForm::ThxMainForm(const TEntClas& params, QWidget* parent) : TcefBaseForm
     setErrorPanelEnabled(false);
     setBrowserMargins(QMargins(1, kCaptionHeight, 1, 1));
     m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
-    connect(m_caption, &CaptionBar::extraClicked, this, &ThxMainForm::openSettings);
+    connect(m_caption, &CaptionBar::extraClicked, this, &MainWindow::openSettings);
 
     const StartAddress start = getStartUrl(params, gIsDebug);
     Fcurrprotocol = QString::fromStdString(start.currprotocol);
     setURL(QString::fromStdString(start.url));
 }
 
-ThxMainForm::~ThxMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-void ThxMainForm::openSettings() {
-    ThxConfForm dialog(this);
+void MainWindow::openSettings() {
+    SettingsDialog dialog(this);
     dialog.exec();
 }
 
-void ThxMainForm::loadDashboard(const QString& url) {
+void MainWindow::loadDashboard(const QString& url) {
     setDashboardOrigin(Origin::fromUrl(url.toStdString()));
     if (page()) {
         page()->load(QUrl(url));
     }
 }
 
-void ThxMainForm::getFileUrl(const Json& entry) {
+void MainWindow::getFileUrl(const Json& entry) {
     executeScript(QStringLiteral("$hxMsgTool.getFileUrl(%1);")
                       .arg(QString::fromStdString(toJsonText(entry))));
 }
 
-void ThxMainForm::afterGetFileUrl(const Json& entry) {
+void MainWindow::afterGetFileUrl(const Json& entry) {
     if (!entry.is_object()) {
         return;
     }
@@ -69,21 +69,21 @@ void ThxMainForm::afterGetFileUrl(const Json& entry) {
     if (form == entry.end() || !form->is_string()) {
         return;
     }
-    const QPointer<TcefBaseForm> viewer = FBrowserForms.value(QString::fromStdString(*form));
+    const QPointer<BrowserWindow> viewer = FBrowserForms.value(QString::fromStdString(*form));
     if (auto* receiver = dynamic_cast<FileUrlReceiver*>(viewer.data())) {
         receiver->AfterGetFileUrl(entry);
     }
 }
 
-void ThxMainForm::ExitApp() {
+void MainWindow::ExitApp() {
     QCoreApplication::exit(0);
 }
 
-void ThxMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Every other browser window closes first; the last one to go asks this window again.
-    if (FormsMgr().GetCefFormsCount() > 0) {
+    if (windowRegistry().count() > 0) {
         event->ignore();
-        FormsMgr().CloseAllCefForms();
+        windowRegistry().closeAll();
         return;
     }
     event->accept();

@@ -1,21 +1,21 @@
-#include "cef_forms_mgr.h"
+#include "window_registry.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
-#include "cef_base_form.h"
-#include "cef_form_events.h"
+#include "browser_window.h"
+#include "window_events.h"
 
 namespace kavrin {
 
-TcefFormsMgr& FormsMgr() {
-    static TcefFormsMgr instance;
+WindowRegistry& windowRegistry() {
+    static WindowRegistry instance;
     return instance;
 }
 
-TcefBaseForm* TcefFormsMgr::AddForm(quintptr key, TcefBaseForm* form) {
+BrowserWindow* WindowRegistry::add(quintptr key, BrowserWindow* form) {
     std::lock_guard lock(m_lock);
     FDict.emplace_back(key, form);
     if (FIsKillAll && form != m_mainForm) {
@@ -25,7 +25,7 @@ TcefBaseForm* TcefFormsMgr::AddForm(quintptr key, TcefBaseForm* form) {
     return form;
 }
 
-void TcefFormsMgr::DelForm(quintptr key) {
+void WindowRegistry::remove(quintptr key) {
     std::lock_guard lock(m_lock);
     const auto it = std::find_if(FDict.begin(), FDict.end(),
                                  [key](const auto& entry) { return entry.first == key; });
@@ -38,16 +38,16 @@ void TcefFormsMgr::DelForm(quintptr key) {
     }
 }
 
-std::vector<QPointer<TcefBaseForm>> TcefFormsMgr::forms() const {
+std::vector<QPointer<BrowserWindow>> WindowRegistry::forms() const {
     std::lock_guard lock(m_lock);
-    std::vector<QPointer<TcefBaseForm>> result;
+    std::vector<QPointer<BrowserWindow>> result;
     for (const auto& entry : FDict) {
         result.push_back(entry.second);
     }
     return result;
 }
 
-TcefBaseForm* TcefFormsMgr::GetCefFormByName(const QString& name) const {
+BrowserWindow* WindowRegistry::windowNamed(const QString& name) const {
     std::lock_guard lock(m_lock);
     for (const auto& [key, form] : FDict) {
         if (!form) {
@@ -61,43 +61,43 @@ TcefBaseForm* TcefFormsMgr::GetCefFormByName(const QString& name) const {
     return nullptr;
 }
 
-void TcefFormsMgr::setMainFrameName(quintptr key, const QString& name) {
+void WindowRegistry::setMainFrameName(quintptr key, const QString& name) {
     std::lock_guard lock(m_lock);
     m_mainFrameNames[key] = name;
 }
 
-int TcefFormsMgr::GetCefFormsCount() const {
+int WindowRegistry::count() const {
     std::lock_guard lock(m_lock);
     return static_cast<int>(FDict.size());
 }
 
-bool TcefFormsMgr::isKillAll() const {
+bool WindowRegistry::isKillAll() const {
     std::lock_guard lock(m_lock);
     return FIsKillAll;
 }
 
-void TcefFormsMgr::resetAfterCloseAll() {
+void WindowRegistry::resetAfterCloseAll() {
     std::lock_guard lock(m_lock);
     FIsKillAll = false;
 }
 
-void TcefFormsMgr::setMainForm(QWidget* form) {
+void WindowRegistry::setMainForm(QWidget* form) {
     std::lock_guard lock(m_lock);
     m_mainForm = form;
 }
 
-QWidget* TcefFormsMgr::mainForm() const {
+QWidget* WindowRegistry::mainForm() const {
     std::lock_guard lock(m_lock);
     return m_mainForm.data();
 }
 
-void TcefFormsMgr::postCloseToMainForm() const {
+void WindowRegistry::postCloseToMainForm() const {
     if (m_mainForm) {
         postCloseRequest(m_mainForm.data());
     }
 }
 
-void TcefFormsMgr::CloseAllCefForms() {
+void WindowRegistry::closeAll() {
     std::lock_guard lock(m_lock);
     FIsKillAll = true;
     const quintptr mainKey = reinterpret_cast<quintptr>(m_mainForm.data());

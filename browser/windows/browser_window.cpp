@@ -1,4 +1,4 @@
-#include "cef_base_form.h"
+#include "browser_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -19,13 +19,13 @@
 #include <QWebEngineView>
 #include <utility>
 
-#include "cef_form_events.h"
-#include "cef_forms_mgr.h"
-#include "cef_popup_base_form.h"
 #include "engine_setup.h"
 #include "kavrin_page.h"
 #include "page_recovery.h"
 #include "popup_geometry.h"
+#include "popup_window.h"
+#include "window_events.h"
+#include "window_registry.h"
 
 namespace kavrin {
 
@@ -36,7 +36,7 @@ constexpr int kAbortedError = -3;
 // The browser view: hands its context menu to the window.
 class KavrinView : public QWebEngineView {
 public:
-    KavrinView(TcefBaseForm* form, QWidget* parent) : QWebEngineView(parent), m_form(form) {}
+    KavrinView(BrowserWindow* form, QWidget* parent) : QWebEngineView(parent), m_form(form) {}
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -46,7 +46,7 @@ protected:
     }
 
 private:
-    TcefBaseForm* m_form;
+    BrowserWindow* m_form;
 };
 
 // Addresses as the engine reports them compare without letter case, and an address with
@@ -64,8 +64,8 @@ bool sameAddress(QString a, QString b) {
 }
 
 // A window of its own for an address: its own profile, no opener.
-TcefBaseForm* openPlainWindow(const QString& url) {
-    auto* form = new TcefBaseForm();
+BrowserWindow* openPlainWindow(const QString& url) {
+    auto* form = new BrowserWindow();
     form->setURL(url);
     form->setIsShowTitle(true);
     return form;
@@ -73,7 +73,7 @@ TcefBaseForm* openPlainWindow(const QString& url) {
 
 }  // namespace
 
-TcefBaseForm::TcefBaseForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("cefBaseForm"));
     QFont font(QStringLiteral("SimSun"));
@@ -86,13 +86,13 @@ TcefBaseForm::TcefBaseForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pnl_cefView = new QWidget(this);
-    pnl_cefView->setObjectName(QStringLiteral("pnl_cefView"));
-    outer->addWidget(pnl_cefView);
+    m_viewPanel = new QWidget(this);
+    m_viewPanel->setObjectName(QStringLiteral("pnl_cefView"));
+    outer->addWidget(m_viewPanel);
 
-    m_panels = new QStackedLayout(pnl_cefView);
+    m_panels = new QStackedLayout(m_viewPanel);
     m_panels->setContentsMargins(0, 0, 0, 0);
-    pnl_Client = new QWidget(pnl_cefView);
+    pnl_Client = new QWidget(m_viewPanel);
     pnl_Client->setObjectName(QStringLiteral("pnl_Client"));
     auto* clientLayout = new QVBoxLayout(pnl_Client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +103,7 @@ TcefBaseForm::TcefBaseForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     splDevTools->installEventFilter(this);
     clientLayout->addWidget(splDevTools);
 
-    pnl_Error = new QLabel(QString::fromUtf8(kLoadingText), pnl_cefView);
+    pnl_Error = new QLabel(QString::fromUtf8(kLoadingText), m_viewPanel);
     pnl_Error->setObjectName(QStringLiteral("pnl_Error"));
     pnl_Error->setAlignment(Qt::AlignCenter);
     pnl_Error->setWordWrap(true);
@@ -116,24 +116,24 @@ TcefBaseForm::TcefBaseForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     FIsShowMenu = gIsShowMenu;
 }
 
-TcefBaseForm::~TcefBaseForm() {
+BrowserWindow::~BrowserWindow() {
     if (m_registered) {
-        FormsMgr().DelForm(reinterpret_cast<quintptr>(this));
+        windowRegistry().remove(reinterpret_cast<quintptr>(this));
     }
     // Pages go before the profile they belong to.
-    delete cefWinDevTools;
-    delete cefWinParent;
+    delete m_devToolsView;
+    delete m_view;
 }
 
-KavrinPage* TcefBaseForm::page() const {
+KavrinPage* BrowserWindow::page() const {
     return m_page.data();
 }
 
-bool TcefBaseForm::browserExists() const {
+bool BrowserWindow::browserExists() const {
     return !m_page.isNull();
 }
 
-void TcefBaseForm::setURL(const QString& url) {
+void BrowserWindow::setURL(const QString& url) {
     if (url == FURL) {
         return;
     }
@@ -143,35 +143,35 @@ void TcefBaseForm::setURL(const QString& url) {
     }
 }
 
-void TcefBaseForm::loadURL(const QString& url) {
+void BrowserWindow::loadURL(const QString& url) {
     FURL = url;
     if (m_page && m_registered) {
         m_page->load(QUrl(FURL));
     }
 }
 
-void TcefBaseForm::showEvent(QShowEvent* event) {
+void BrowserWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_page && !FClosing && !FCanClose) {
         createBrowser();
     }
 }
 
-void TcefBaseForm::createBrowser() {
+void BrowserWindow::createBrowser() {
     m_profile = createWindowProfile();
     attachPage(new KavrinPage(m_profile.get()));
-    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_AFTERCREATED));
+    QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_AFTERCREATED));
 }
 
-void TcefBaseForm::attachPage(KavrinPage* page) {
-    cefWinParent = new KavrinView(this, splDevTools);
-    cefWinParent->setObjectName(QStringLiteral("cefWinParent"));
-    splDevTools->insertWidget(0, cefWinParent);
-    page->setParent(cefWinParent);
-    cefWinParent->setPage(page);
+void BrowserWindow::attachPage(KavrinPage* page) {
+    m_view = new KavrinView(this, splDevTools);
+    m_view->setObjectName(QStringLiteral("m_view"));
+    splDevTools->insertWidget(0, m_view);
+    page->setParent(m_view);
+    m_view->setPage(page);
     m_page = page;
 
-    connect(page, &QWebEnginePage::loadingChanged, this, &TcefBaseForm::chrmMainLoadingChanged);
+    connect(page, &QWebEnginePage::loadingChanged, this, &BrowserWindow::chrmMainLoadingChanged);
     connect(page, &QWebEnginePage::urlChanged, this,
             [this](const QUrl& url) { CURL = url.toString(); });
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
@@ -179,9 +179,9 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
             setWindowTitle(title);
         }
     });
-    connect(page, &QWebEnginePage::newWindowRequested, this, &TcefBaseForm::chrmMainBeforePopup);
+    connect(page, &QWebEnginePage::newWindowRequested, this, &BrowserWindow::chrmMainBeforePopup);
     connect(page, &KavrinPage::mainFrameNameChanged, this, [this](const QString& name) {
-        FormsMgr().setMainFrameName(reinterpret_cast<quintptr>(this), name);
+        windowRegistry().setMainFrameName(reinterpret_cast<quintptr>(this), name);
     });
     connect(page, &KavrinPage::foreignAddressRefused, this,
             [](const QUrl& url) { openPlainWindow(url.toString())->show(); });
@@ -200,10 +200,11 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
                 }
             });
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, &TcefBaseForm::renderProcessGone);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            &BrowserWindow::renderProcessGone);
     if (recoversByItself() && !m_recovery) {
         m_recovery = new PageRecovery(this);
-        connect(m_recovery, &PageRecovery::countdownChanged, this, &TcefBaseForm::showCountdown);
+        connect(m_recovery, &PageRecovery::countdownChanged, this, &BrowserWindow::showCountdown);
         connect(m_recovery, &PageRecovery::retryDue, this, [this](const QUrl& url) {
             if (m_page) {
                 m_page->load(url);
@@ -212,8 +213,8 @@ void TcefBaseForm::attachPage(KavrinPage* page) {
     }
 }
 
-void TcefBaseForm::renderProcessGone(QWebEnginePage::RenderProcessTerminationStatus status,
-                                     int exitCode) {
+void BrowserWindow::renderProcessGone(QWebEnginePage::RenderProcessTerminationStatus status,
+                                      int exitCode) {
     if (status == QWebEnginePage::NormalTerminationStatus || FClosing || FCanClose) {
         return;
     }
@@ -232,14 +233,14 @@ void TcefBaseForm::renderProcessGone(QWebEnginePage::RenderProcessTerminationSta
                       address);
 }
 
-void TcefBaseForm::showCountdown(int secondsLeft) {
+void BrowserWindow::showCountdown(int secondsLeft) {
     if (m_errorMark && secondsLeft > 0) {
         pnl_Error->setText(m_errorText + QLatin1Char('\n') +
                            QString::fromUtf8(kRetryText).arg(secondsLeft));
     }
 }
 
-bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
+bool BrowserWindow::eventFilter(QObject* watched, QEvent* event) {
     // The page has the keys first: a key it does not take comes back from the engine to the
     // view's parent. F12 from the page's view toggles the developer tools; from the tools
     // themselves it does nothing.
@@ -250,8 +251,8 @@ bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         const QWidget* focus = QApplication::focusWidget();
-        const bool fromTools = cefWinDevTools && focus &&
-                               (focus == cefWinDevTools || cefWinDevTools->isAncestorOf(focus));
+        const bool fromTools = m_devToolsView && focus &&
+                               (focus == m_devToolsView || m_devToolsView->isAncestorOf(focus));
         if (fromTools || key->isAutoRepeat()) {
             return true;
         }
@@ -266,21 +267,21 @@ bool TcefBaseForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TcefBaseForm::HandleKeyUp(bool ctrlHeld) {
+void BrowserWindow::HandleKeyUp(bool ctrlHeld) {
     const bool right = !ctrlHeld;
     if (devToolsShown() && right == FDevToolHShow) {
-        QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_HIDEDEVTOOLS));
+        QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_HIDEDEVTOOLS));
     } else {
-        QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_SHOWDEVTOOLS, 0));
+        QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_SHOWDEVTOOLS, 0));
     }
     FDevToolHShow = right;
 }
 
-bool TcefBaseForm::event(QEvent* event) {
+bool BrowserWindow::event(QEvent* event) {
     switch (static_cast<int>(event->type())) {
-        case WM_CEF_AFTERCREATED:
+        case WM_BROWSER_AFTERCREATED:
             if (m_page && !m_registered) {
-                FormsMgr().AddForm(reinterpret_cast<quintptr>(this), this);
+                windowRegistry().add(reinterpret_cast<quintptr>(this), this);
                 m_registered = true;
                 if (loadsOwnUrl()) {
                     m_page->load(QUrl(FURL));
@@ -288,29 +289,29 @@ bool TcefBaseForm::event(QEvent* event) {
                 emit browserCreated();
             }
             return true;
-        case WM_CEF_DESTROYPARENT:
+        case WM_BROWSER_DESTROYPARENT:
             destroyParent();
             return true;
-        case WM_CEF_SHOWDEVTOOLS: {
-            const quint32 w = static_cast<CefFormEvent*>(event)->wParam();
+        case WM_BROWSER_SHOWDEVTOOLS: {
+            const quint32 w = static_cast<WindowEvent*>(event)->wParam();
             OpenDevTools(QPoint(static_cast<int>(w >> 16), static_cast<int>(w & 0xFFFF)));
             return true;
         }
-        case WM_CEF_HIDEDEVTOOLS:
+        case WM_BROWSER_HIDEDEVTOOLS:
             HideDevTools();
             return true;
-        case WM_CEF_SNAPSHOT:
+        case WM_BROWSER_SNAPSHOT:
             TakeSnapshot();
             return true;
-        case WM_CEF_LOADSTART:
+        case WM_BROWSER_LOADSTART:
             DoLoadStart(FURL);
             emit loadStarted(FURL);
             return true;
-        case WM_CEF_LOADEND:
+        case WM_BROWSER_LOADEND:
             DoLoadEnd(FURL);
             emit loadFinished(FURL);
             return true;
-        case WM_CEF_LOADERROR:
+        case WM_BROWSER_LOADERROR:
             DoLoadError(FURL);
             emit loadFailed(FURL);
             return true;
@@ -319,34 +320,34 @@ bool TcefBaseForm::event(QEvent* event) {
     }
 }
 
-void TcefBaseForm::DoLoadError(const QString&) {}
-void TcefBaseForm::DoLoadStart(const QString&) {}
-void TcefBaseForm::DoLoadEnd(const QString&) {}
+void BrowserWindow::DoLoadError(const QString&) {}
+void BrowserWindow::DoLoadStart(const QString&) {}
+void BrowserWindow::DoLoadEnd(const QString&) {}
 
-void TcefBaseForm::showPanel(QWidget* panel) {
+void BrowserWindow::showPanel(QWidget* panel) {
     m_panels->setCurrentWidget(m_errorPanelEnabled ? panel : pnl_Client);
 }
 
-void TcefBaseForm::setErrorPanelEnabled(bool enabled) {
+void BrowserWindow::setErrorPanelEnabled(bool enabled) {
     m_errorPanelEnabled = enabled;
     if (!enabled) {
         m_panels->setCurrentWidget(pnl_Client);
     }
 }
 
-void TcefBaseForm::setBrowserMargins(const QMargins& margins) {
+void BrowserWindow::setBrowserMargins(const QMargins& margins) {
     layout()->setContentsMargins(margins);
 }
 
-bool TcefBaseForm::isErrorPanelShown() const {
+bool BrowserWindow::isErrorPanelShown() const {
     return m_panels->currentWidget() == pnl_Error;
 }
 
-QString TcefBaseForm::errorPanelText() const {
+QString BrowserWindow::errorPanelText() const {
     return pnl_Error->text();
 }
 
-void TcefBaseForm::chrmMainLoadingChanged(const QWebEngineLoadingInfo& info) {
+void BrowserWindow::chrmMainLoadingChanged(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             CURL = info.url().toString();
@@ -375,7 +376,7 @@ void TcefBaseForm::chrmMainLoadingChanged(const QWebEngineLoadingInfo& info) {
     }
 }
 
-void TcefBaseForm::chrmMainBeforeBrowse() {
+void BrowserWindow::chrmMainBeforeBrowse() {
     if (FCanClose) {
         return;
     }
@@ -384,17 +385,17 @@ void TcefBaseForm::chrmMainBeforeBrowse() {
         m_recovery->navigationStarted(QUrl(CURL));
         if (m_recovery->trying()) {
             // A try of its own keeps the error panel until it has succeeded.
-            QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADSTART));
+            QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_LOADSTART));
             return;
         }
     }
     m_errorMark = false;
     pnl_Error->setText(QString::fromUtf8(kLoadingText));
     showPanel(pnl_Error);
-    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADSTART));
+    QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_LOADSTART));
 }
 
-void TcefBaseForm::chrmMainLoadEnd(const QString& url) {
+void BrowserWindow::chrmMainLoadEnd(const QString& url) {
     if (m_recovery && m_recovery->trying() && sameAddress(url, CURL)) {
         m_errorMark = false;  // the try succeeded: the page is back
     }
@@ -405,10 +406,10 @@ void TcefBaseForm::chrmMainLoadEnd(const QString& url) {
         m_recovery->loadSucceeded();
     }
     showPanel(pnl_Client);
-    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADEND));
+    QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_LOADEND));
 }
 
-void TcefBaseForm::chrmMainLoadError(int code, const QString& text, const QString& url) {
+void BrowserWindow::chrmMainLoadError(int code, const QString& text, const QString& url) {
     if (CURL.isEmpty()) {
         CURL = FURL;
     }
@@ -420,13 +421,13 @@ void TcefBaseForm::chrmMainLoadError(int code, const QString& text, const QStrin
         if (m_recovery) {
             m_recovery->loadFailed(QUrl(url));
         }
-        QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_LOADERROR));
+        QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_LOADERROR));
     } else {
         showPanel(pnl_Client);
     }
 }
 
-void TcefBaseForm::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
+void BrowserWindow::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
     const QString target = request.requestedUrl().toString();
     switch (request.destination()) {
         case QWebEngineNewWindowRequest::InNewTab:
@@ -446,7 +447,7 @@ void TcefBaseForm::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
                 form->show();
                 break;
             }
-            auto* popup = new TcefPopupBaseForm(m_profile);
+            auto* popup = new PopupWindow(m_profile);
             popup->setURL(target);
             if (!popup->CreateClientHandler(request)) {
                 delete popup;
@@ -462,12 +463,11 @@ void TcefBaseForm::chrmMainBeforePopup(QWebEngineNewWindowRequest& request) {
     }
 }
 
-QMenu* TcefBaseForm::createContextMenu(const QPoint& viewPos) {
+QMenu* BrowserWindow::createContextMenu(const QPoint& viewPos) {
     m_lastMenuPoint = viewPos;
     // The engine's own menu exists only for a context menu the page has asked for.
-    QMenu* menu = cefWinParent && cefWinParent->lastContextMenuRequest()
-                      ? cefWinParent->createStandardContextMenu()
-                      : nullptr;
+    QMenu* menu =
+        m_view && m_view->lastContextMenuRequest() ? m_view->createStandardContextMenu() : nullptr;
     if (!menu) {
         menu = new QMenu(this);
     }
@@ -514,87 +514,88 @@ QMenu* TcefBaseForm::createContextMenu(const QPoint& viewPos) {
         });
         QAction* snapshot = menu->addAction(QStringLiteral("拷贝界面"));
         snapshot->setData(static_cast<int>(MENU_ID_SNAPSHOT));
-        connect(snapshot, &QAction::triggered, this,
-                [this] { QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_SNAPSHOT)); });
+        connect(snapshot, &QAction::triggered, this, [this] {
+            QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_SNAPSHOT));
+        });
         QAction* inspect = menu->addAction(QStringLiteral("检查元素"));
         inspect->setData(static_cast<int>(MENU_ID_INSPECT));
         connect(inspect, &QAction::triggered, this, [this, viewPos] {
             const quint32 w = (static_cast<quint32>(viewPos.x() & 0xFFFF) << 16) |
                               static_cast<quint32>(viewPos.y() & 0xFFFF);
-            QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_SHOWDEVTOOLS, w));
+            QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_SHOWDEVTOOLS, w));
         });
     }
     return menu;
 }
 
-QWidget* TcefBaseForm::devToolsArea() const {
-    return cefWinDevTools;
+QWidget* BrowserWindow::devToolsArea() const {
+    return m_devToolsView;
 }
 
-bool TcefBaseForm::devToolsShown() const {
-    return cefWinDevTools && !cefWinDevTools->isHidden();
+bool BrowserWindow::devToolsShown() const {
+    return m_devToolsView && !m_devToolsView->isHidden();
 }
 
-void TcefBaseForm::OpenDevTools(QPoint point) {
-    if (!m_page || !cefWinParent) {
+void BrowserWindow::OpenDevTools(QPoint point) {
+    if (!m_page || !m_view) {
         return;
     }
     const bool wasShown = devToolsShown();
-    const QSize toolsSize = wasShown ? cefWinDevTools->size() : QSize();
-    if (!cefWinDevTools) {
-        cefWinDevTools = new QWebEngineView(splDevTools);
-        cefWinDevTools->setObjectName(QStringLiteral("cefWinDevTools"));
-        cefWinDevTools->setPage(new QWebEnginePage(m_profile.get(), cefWinDevTools));
-        splDevTools->addWidget(cefWinDevTools);
+    const QSize toolsSize = wasShown ? m_devToolsView->size() : QSize();
+    if (!m_devToolsView) {
+        m_devToolsView = new QWebEngineView(splDevTools);
+        m_devToolsView->setObjectName(QStringLiteral("m_devToolsView"));
+        m_devToolsView->setPage(new QWebEnginePage(m_profile.get(), m_devToolsView));
+        splDevTools->addWidget(m_devToolsView);
     }
     splDevTools->setOrientation(FDevToolHShow ? Qt::Horizontal : Qt::Vertical);
-    cefWinDevTools->show();
+    m_devToolsView->show();
     const int total = FDevToolHShow ? pnl_Client->width() : pnl_Client->height();
     int tools = total / 4;
     if (wasShown && !toolsSize.isEmpty()) {
         tools = FDevToolHShow ? toolsSize.width() : toolsSize.height();
     }
     splDevTools->setSizes({std::max(total - tools, 0), tools});
-    m_page->setDevToolsPage(cefWinDevTools->page());
+    m_page->setDevToolsPage(m_devToolsView->page());
     if (!point.isNull()) {
         m_page->triggerAction(QWebEnginePage::InspectElement);
     }
     emit devToolsToggled(true);
 }
 
-void TcefBaseForm::HideDevTools() {
-    if (!cefWinDevTools) {
+void BrowserWindow::HideDevTools() {
+    if (!m_devToolsView) {
         return;
     }
     if (m_page) {
         m_page->setDevToolsPage(nullptr);
     }
     // Gone with its size, so that the next opening starts again from a quarter.
-    cefWinDevTools->hide();
-    cefWinDevTools->deleteLater();
-    cefWinDevTools = nullptr;
+    m_devToolsView->hide();
+    m_devToolsView->deleteLater();
+    m_devToolsView = nullptr;
     emit devToolsToggled(false);
 }
 
-void TcefBaseForm::TakeSnapshot() {
+void BrowserWindow::TakeSnapshot() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     dialog.setNameFilter(QStringLiteral("位图文件(*.bmp)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty() ||
-        !cefWinParent) {
+        !m_view) {
         return;
     }
-    cefWinParent->grab().save(dialog.selectedFiles().value(0), "BMP");
+    m_view->grab().save(dialog.selectedFiles().value(0), "BMP");
 }
 
-void TcefBaseForm::executeScript(const QString& script) {
+void BrowserWindow::executeScript(const QString& script) {
     if (m_page) {
         m_page->runJavaScript(script);
     }
 }
 
-void TcefBaseForm::closeEvent(QCloseEvent* event) {
+void BrowserWindow::closeEvent(QCloseEvent* event) {
     if (FCanClose) {
         event->accept();
         return;
@@ -606,22 +607,22 @@ void TcefBaseForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TcefBaseForm::closeBrowser() {
+void BrowserWindow::closeBrowser() {
     if (!m_page) {
         // No browser yet: nothing for the engine to close.
         FCanClose = true;
         postCloseRequest(this);
         return;
     }
-    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_DESTROYPARENT));
+    QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_DESTROYPARENT));
 }
 
-void TcefBaseForm::destroyParent() {
+void BrowserWindow::destroyParent() {
     // The browser goes first (no unload prompts), then the window may close.
-    delete cefWinDevTools;
-    cefWinDevTools = nullptr;
-    delete cefWinParent;
-    cefWinParent = nullptr;
+    delete m_devToolsView;
+    m_devToolsView = nullptr;
+    delete m_view;
+    m_view = nullptr;
     m_page = nullptr;
     FCanClose = true;
     postCloseRequest(this);

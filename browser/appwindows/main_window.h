@@ -1,4 +1,4 @@
-// ThxMainForm: the application's main window and the home of the dashboard. Borderless, with
+// MainWindow: the application's main window and the home of the dashboard. Borderless, with
 // its own frame, title strip and caption pictures; it keeps the open viewer windows by key and
 // relays their file-address questions to the dashboard page and the answers back.
 #pragma once
@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "cef_base_form.h"
+#include "browser_window.h"
 #include "json_text.h"
 
 namespace kavrin {
@@ -17,14 +17,14 @@ class TEntClas;
 
 inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
 
-class ThxMainForm : public TcefBaseForm {
+class MainWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    explicit ThxMainForm(const TEntClas& params, QWidget* parent = nullptr);
-    ~ThxMainForm() override;
+    explicit MainWindow(const TEntClas& params, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The open viewer windows by key; they add and remove themselves.
-    QMap<QString, QPointer<TcefBaseForm>>& getBrowserForms() { return FBrowserForms; }
+    QMap<QString, QPointer<BrowserWindow>>& getBrowserForms() { return FBrowserForms; }
     // Asks the dashboard page to resolve a file entry ("$hxMsgTool.getFileUrl(entry);").
     void getFileUrl(const Json& entry);
     // Hands the page's answer to the viewer window named by its "_form".
@@ -43,7 +43,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QMap<QString, QPointer<TcefBaseForm>> FBrowserForms;
+    QMap<QString, QPointer<BrowserWindow>> FBrowserForms;
     QString Fcurrprotocol;
     CaptionBar* m_caption = nullptr;
 };

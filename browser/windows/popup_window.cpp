@@ -1,4 +1,4 @@
-#include "cef_popup_base_form.h"
+#include "popup_window.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -6,21 +6,20 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
-#include "cef_form_events.h"
 #include "kavrin_page.h"
+#include "window_events.h"
 
 namespace kavrin {
 
-TcefPopupBaseForm::TcefPopupBaseForm(std::shared_ptr<QWebEngineProfile> openerProfile,
-                                     QWidget* parent)
-    : TcefBaseForm(parent) {
+PopupWindow::PopupWindow(std::shared_ptr<QWebEngineProfile> openerProfile, QWidget* parent)
+    : BrowserWindow(parent) {
     m_profile = std::move(openerProfile);
     setIsShowTitle(true);
     // The native window exists at once: the popup is placed before it is shown.
     winId();
 }
 
-bool TcefPopupBaseForm::CreateClientHandler(QWebEngineNewWindowRequest& request) {
+bool PopupWindow::CreateClientHandler(QWebEngineNewWindowRequest& request) {
     if (!m_profile) {
         return false;
     }
@@ -30,15 +29,15 @@ bool TcefPopupBaseForm::CreateClientHandler(QWebEngineNewWindowRequest& request)
     return true;
 }
 
-void TcefPopupBaseForm::openRequest(QWebEngineNewWindowRequest& request) {
+void PopupWindow::openRequest(QWebEngineNewWindowRequest& request) {
     // The engine hands the popup over hidden and unsized; its page waits with its first load
     // until the window shows it, so that it has its size from its first script on.
     page()->holdFirstLoadUntilShown();
     request.openIn(page());
-    QCoreApplication::postEvent(this, new CefFormEvent(WM_CEF_AFTERCREATED));
+    QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_AFTERCREATED));
 }
 
-void TcefPopupBaseForm::ApplyPopupFeatures() {
+void PopupWindow::ApplyPopupFeatures() {
     placeWindowByFeatures(*this, FPopupFeatures);
 }
 

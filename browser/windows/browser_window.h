@@ -1,4 +1,4 @@
-// TcefBaseForm: the base of every browser window. One embedded browser, the loading and error
+// BrowserWindow: the base of every browser window. One embedded browser, the loading and error
 // panel, the context menu, docked developer tools, snapshot, full screen and the two-pass close
 // handshake, after which the window frees itself and leaves the window registry.
 #pragma once
@@ -34,11 +34,11 @@ inline constexpr const char* kLoadingText = "加载中...";
 inline constexpr const char* kLoadErrorText = "加载失败(%1)，请检查配置参数(%2)是否正确";
 inline constexpr const char* kRetryText = "将在 %1 秒后自动重试";
 
-class TcefBaseForm : public QWidget {
+class BrowserWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TcefBaseForm(QWidget* parent = nullptr);
-    ~TcefBaseForm() override;
+    explicit BrowserWindow(QWidget* parent = nullptr);
+    ~BrowserWindow() override;
 
     QString URL() const { return FURL; }
     void setURL(const QString& url);
@@ -54,7 +54,7 @@ public:
     void setIsShowTitle(bool show) { FIsShowTitle = show; }
 
     // The browser: null until the window has been shown, and again once it has closed.
-    QWebEngineView* browserView() const { return cefWinParent; }
+    QWebEngineView* browserView() const { return m_view; }
     KavrinPage* page() const;
     std::shared_ptr<QWebEngineProfile> profile() const { return m_profile; }
     bool browserExists() const;
@@ -108,12 +108,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::shared_ptr<QWebEngineProfile> m_profile;
-    QWidget* pnl_cefView = nullptr;
+    QWidget* m_viewPanel = nullptr;
     QWidget* pnl_Client = nullptr;
     QLabel* pnl_Error = nullptr;
     QSplitter* splDevTools = nullptr;
-    QWebEngineView* cefWinParent = nullptr;
-    QWebEngineView* cefWinDevTools = nullptr;
+    QWebEngineView* m_view = nullptr;
+    QWebEngineView* m_devToolsView = nullptr;
 
 private:
     void chrmMainLoadingChanged(const QWebEngineLoadingInfo& info);

@@ -1,4 +1,4 @@
-#include "hx_conf_form.h"
+#include "settings_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "hx_main_form.h"
 #include "hxapi.h"
+#include "main_window.h"
 #include "server_settings.h"
 
 namespace kavrin {
@@ -34,7 +34,7 @@ QLabel* label(QWidget* parent, const char* text, int x, int y) {
 
 }  // namespace
 
-ThxConfForm::ThxConfForm(ThxMainForm* mainForm, QWidget* parent)
+SettingsDialog::SettingsDialog(MainWindow* mainForm, QWidget* parent)
     : QDialog(parent), m_mainForm(mainForm) {
     setWindowTitle(QStringLiteral("登录配置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -89,7 +89,7 @@ ThxConfForm::ThxConfForm(ThxMainForm* mainForm, QWidget* parent)
     setTabOrder(edt_Port, rbHTTP);
     setTabOrder(rbHTTP, rbHTTPS);
 
-    connect(btn_OK, &QPushButton::clicked, this, &ThxConfForm::btn_OKClick);
+    connect(btn_OK, &QPushButton::clicked, this, &SettingsDialog::btn_OKClick);
     connect(act_Cancel, &QAction::triggered, this, &QDialog::reject);
     connect(btn_Cancel, &QPushButton::clicked, act_Cancel, &QAction::trigger);
 
@@ -99,7 +99,7 @@ ThxConfForm::ThxConfForm(ThxMainForm* mainForm, QWidget* parent)
     }
 }
 
-void ThxConfForm::FormCreate() {
+void SettingsDialog::FormCreate() {
     const ServerSettings settings = loadServerSettings();
     edt_Host->setText(QString::fromStdString(settings.host));
     // A stored port with other characters is still shown as it is.
@@ -112,7 +112,7 @@ void ThxConfForm::FormCreate() {
     (settings.https ? rbHTTPS : rbHTTP)->setChecked(true);
 }
 
-void ThxConfForm::keyPressEvent(QKeyEvent* event) {
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
     // Neither Enter nor Escape presses a button; the close box cancels.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
         event->key() == Qt::Key_Escape) {
@@ -122,7 +122,7 @@ void ThxConfForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void ThxConfForm::btn_OKClick() {
+void SettingsDialog::btn_OKClick() {
     const ServerSettings settings{edt_Host->text().toStdString(), edt_Port->text().toStdString(),
                                   rbHTTPS->isChecked()};
     if (const auto message = validateServerSettings(settings)) {

@@ -1,11 +1,11 @@
-// ThxViewWinForm: a document viewer window. Borderless, with a 48-pixel header holding the
+// ViewerWindow: a document viewer window. Borderless, with a 48-pixel header holding the
 // document list and the caption pictures; switching documents asks the dashboard page in the
 // main window to resolve the entry, and loads the page's answer.
 #pragma once
 
 #include <QComboBox>
 
-#include "cef_base_form.h"
+#include "browser_window.h"
 #include "doc_list.h"
 #include "file_url_receiver.h"
 
@@ -28,13 +28,13 @@ signals:
     void closedUp();
 };
 
-class ThxViewWinForm : public TcefBaseForm, public FileUrlReceiver {
+class ViewerWindow : public BrowserWindow, public FileUrlReceiver {
     Q_OBJECT
 public:
-    explicit ThxViewWinForm(QWidget* parent = nullptr);
-    ~ThxViewWinForm() override;
+    explicit ViewerWindow(QWidget* parent = nullptr);
+    ~ViewerWindow() override;
 
-    ThxViewWinForm* setListData(const Json& data);
+    ViewerWindow* setListData(const Json& data);
     void showMax();
     void AfterGetFileUrl(const Json& entry) override;
 

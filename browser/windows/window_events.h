@@ -9,20 +9,20 @@
 
 namespace kavrin {
 
-enum CefFormMessage : int {
-    WM_CEF_AFTERCREATED = QEvent::User + 0x100,
-    WM_CEF_DESTROYPARENT = QEvent::User + 0x101,
-    WM_CEF_SHOWDEVTOOLS = QEvent::User + 0x102,
-    WM_CEF_HIDEDEVTOOLS = QEvent::User + 0x103,
-    WM_CEF_SNAPSHOT = QEvent::User + 0x104,
-    WM_CEF_LOADSTART = QEvent::User + 0x105,
-    WM_CEF_LOADEND = QEvent::User + 0x106,
-    WM_CEF_LOADERROR = QEvent::User + 0x107,
+enum WindowMessage : int {
+    WM_BROWSER_AFTERCREATED = QEvent::User + 0x100,
+    WM_BROWSER_DESTROYPARENT = QEvent::User + 0x101,
+    WM_BROWSER_SHOWDEVTOOLS = QEvent::User + 0x102,
+    WM_BROWSER_HIDEDEVTOOLS = QEvent::User + 0x103,
+    WM_BROWSER_SNAPSHOT = QEvent::User + 0x104,
+    WM_BROWSER_LOADSTART = QEvent::User + 0x105,
+    WM_BROWSER_LOADEND = QEvent::User + 0x106,
+    WM_BROWSER_LOADERROR = QEvent::User + 0x107,
 };
 
-class CefFormEvent : public QEvent {
+class WindowEvent : public QEvent {
 public:
-    explicit CefFormEvent(CefFormMessage message, quint32 wParam = 0)
+    explicit WindowEvent(WindowMessage message, quint32 wParam = 0)
         : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam) {}
     quint32 wParam() const { return m_wParam; }
 

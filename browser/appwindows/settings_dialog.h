@@ -1,4 +1,4 @@
-// ThxConfForm: the server settings dialog. Shows the stored dashboard server settings, stores
+// SettingsDialog: the server settings dialog. Shows the stored dashboard server settings, stores
 // new ones and reloads the main window's page from them.
 #pragma once
 
@@ -12,12 +12,12 @@ class QAction;
 
 namespace kavrin {
 
-class ThxMainForm;
+class MainWindow;
 
-class ThxConfForm : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ThxConfForm(ThxMainForm* mainForm, QWidget* parent = nullptr);
+    explicit SettingsDialog(MainWindow* mainForm, QWidget* parent = nullptr);
 
     QLineEdit* edt_Host = nullptr;
     QLineEdit* edt_Port = nullptr;
@@ -35,7 +35,7 @@ protected:
 private:
     void FormCreate();
 
-    ThxMainForm* m_mainForm;
+    MainWindow* m_mainForm;
 };
 
 }  // namespace kavrin

@@ -1,4 +1,4 @@
-// TcefFormsMgr: the registry of every open browser window, from the moment its browser exists
+// WindowRegistry: the registry of every open browser window, from the moment its browser exists
 // until the window is destroyed. Every operation runs under one lock; lookups by frame name
 // may come from the bridge dispatcher's thread. The name of every window's main frame is kept
 // here as its page reports it, so that a lookup never waits on a page.
@@ -15,20 +15,20 @@ class QWidget;
 
 namespace kavrin {
 
-class TcefBaseForm;
+class BrowserWindow;
 
-class TcefFormsMgr {
+class WindowRegistry {
 public:
-    TcefBaseForm* AddForm(quintptr key, TcefBaseForm* form);
-    void DelForm(quintptr key);
+    BrowserWindow* add(quintptr key, BrowserWindow* form);
+    void remove(quintptr key);
     // The first registered window whose page's main frame has exactly this name. Callable from
     // any thread.
-    TcefBaseForm* GetCefFormByName(const QString& name) const;
+    BrowserWindow* windowNamed(const QString& name) const;
     // The name the page of the window `key` reports for its main frame.
     void setMainFrameName(quintptr key, const QString& name);
-    int GetCefFormsCount() const;
+    int count() const;
     // Closes every registered window; the main window closes when the last one has gone.
-    void CloseAllCefForms();
+    void closeAll();
     bool isKillAll() const;
     // Forgets a finished close-all, so that a new set of windows can live (tests start a fresh
     // set of windows in one process).
@@ -38,18 +38,18 @@ public:
     void setMainForm(QWidget* form);
     QWidget* mainForm() const;
 
-    std::vector<QPointer<TcefBaseForm>> forms() const;
+    std::vector<QPointer<BrowserWindow>> forms() const;
 
 private:
     void postCloseToMainForm() const;
 
     mutable std::mutex m_lock;
-    std::vector<std::pair<quintptr, QPointer<TcefBaseForm>>> FDict;
+    std::vector<std::pair<quintptr, QPointer<BrowserWindow>>> FDict;
     std::unordered_map<quintptr, QString> m_mainFrameNames;
     bool FIsKillAll = false;
     QPointer<QWidget> m_mainForm;
 };
 
-TcefFormsMgr& FormsMgr();
+WindowRegistry& windowRegistry();
 
 }  // namespace kavrin

@@ -1,4 +1,4 @@
-#include "hx_file_prop_form.h"
+#include "properties_dialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -6,15 +6,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "cef_forms_mgr.h"
 #include "doc_list.h"
+#include "window_registry.h"
 
 namespace kavrin {
 
-ThxFilePropForm* ThxFilePropForm::instance() {
-    static QPointer<ThxFilePropForm> dialog;
+PropertiesDialog* PropertiesDialog::instance() {
+    static QPointer<PropertiesDialog> dialog;
     if (!dialog) {
-        dialog = new ThxFilePropForm();
+        dialog = new PropertiesDialog();
         // Owned by the application: it goes when the application ends.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog.data(),
                          &QObject::deleteLater);
@@ -22,7 +22,7 @@ ThxFilePropForm* ThxFilePropForm::instance() {
     return dialog;
 }
 
-ThxFilePropForm::ThxFilePropForm() : QDialog(nullptr) {
+PropertiesDialog::PropertiesDialog() : QDialog(nullptr) {
     setWindowTitle(QStringLiteral("文档属性"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("SimSun"));
@@ -46,7 +46,7 @@ ThxFilePropForm::ThxFilePropForm() : QDialog(nullptr) {
     layout->addWidget(lstProp);
 }
 
-void ThxFilePropForm::showByData(const Json& entry) {
+void PropertiesDialog::showByData(const Json& entry) {
     lstProp->setRowCount(0);
     for (const PropertyRow& row : kPropertyRows) {
         const int r = lstProp->rowCount();
@@ -60,7 +60,7 @@ void ThxFilePropForm::showByData(const Json& entry) {
         lstProp->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
     }
     if (!isVisible()) {
-        if (QWidget* main = FormsMgr().mainForm()) {
+        if (QWidget* main = windowRegistry().mainForm()) {
             move(main->geometry().center() - rect().center());
         }
     }

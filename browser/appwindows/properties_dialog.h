@@ -1,4 +1,4 @@
-// ThxFilePropForm: the document properties dialog, one per program, created on first use and
+// PropertiesDialog: the document properties dialog, one per program, created on first use and
 // kept (closing only hides it).
 #pragma once
 
@@ -10,11 +10,11 @@ class QTableWidget;
 
 namespace kavrin {
 
-class ThxFilePropForm : public QDialog {
+class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
     // The program's dialog, created on first use.
-    static ThxFilePropForm* instance();
+    static PropertiesDialog* instance();
 
     // Fills the sixteen rows from an entry and shows the dialog (brought to the front).
     void showByData(const Json& entry);
@@ -22,7 +22,7 @@ public:
     QTableWidget* lstProp = nullptr;
 
 private:
-    ThxFilePropForm();
+    PropertiesDialog();
 };
 
 }  // namespace kavrin

@@ -14,9 +14,9 @@
 #include "caption_bar.h"
 #include "config_mode.h"
 #include "ent_clas.h"
-#include "hx_conf_form.h"
-#include "hx_main_form.h"
 #include "hxapi.h"
+#include "main_window.h"
+#include "settings_dialog.h"
 #include "system_info.h"
 
 namespace kavrin {
@@ -24,7 +24,7 @@ namespace {
 
 using test::waitFor;
 
-class MainFormTest : public test::BridgeFixture {
+class MainWindowTest : public test::BridgeFixture {
 protected:
     void SetUp() override {
         BridgeFixture::SetUp();
@@ -50,12 +50,12 @@ protected:
         store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(server.port()) +
               "\",\"currprotocol\":\"http\"}");
     }
-    ThxMainForm* openMain() {
+    MainWindow* openMain() {
         TEntClas params;
-        auto* form = new ThxMainForm(params);
-        FormsMgr().setMainForm(form);
+        auto* form = new MainWindow(params);
+        windowRegistry().setMainForm(form);
         int finished = 0;
-        const auto c = QObject::connect(form, &TcefBaseForm::loadFinished, [&] { ++finished; });
+        const auto c = QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
         form->show();
         EXPECT_TRUE(waitFor([&] { return finished > 0; }));
         QObject::disconnect(c);
@@ -66,10 +66,10 @@ private:
     std::optional<std::string> m_saved;
 };
 
-TEST_F(MainFormTest, StartsFromTheStoredRecord) {
+TEST_F(MainWindowTest, StartsFromTheStoredRecord) {
     store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
     TEntClas params;
-    auto* form = new ThxMainForm(params);
+    auto* form = new MainWindow(params);
     EXPECT_EQ(form->URL(), QStringLiteral("https://h:8443/kavrin/#/"));
     EXPECT_EQ(form->currprotocol(), QStringLiteral("https"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("澄衡产线视窗系统"));
@@ -79,7 +79,7 @@ TEST_F(MainFormTest, StartsFromTheStoredRecord) {
     delete form;
 }
 
-TEST_F(MainFormTest, CaptionPicturesFollowTheRightEdgeAndSwap) {
+TEST_F(MainWindowTest, CaptionPicturesFollowTheRightEdgeAndSwap) {
     storeServer(dashboard);
     auto* form = openMain();
     CaptionBar* bar = form->captionBar();
@@ -99,12 +99,12 @@ TEST_F(MainFormTest, CaptionPicturesFollowTheRightEdgeAndSwap) {
     EXPECT_FALSE(form->isErrorPanelShown());
 }
 
-TEST_F(MainFormTest, SettingsDialogStoresAndReloads) {
+TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
     storeServer(dashboard);
     auto* form = openMain();
     const QString before = form->URL();
     {
-        ThxConfForm dialog(form);
+        SettingsDialog dialog(form);
         EXPECT_EQ(dialog.edt_Port->text(), QString::number(dashboard.port()));
         EXPECT_TRUE(dialog.rbHTTP->isChecked());
         // An empty address is refused with a message, and the dialog stays.
@@ -137,19 +137,19 @@ TEST_F(MainFormTest, SettingsDialogStoresAndReloads) {
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
 }
 
-TEST_F(MainFormTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) {
+TEST_F(MainWindowTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) {
     const int downPort = test::refusedPort();
     store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(downPort) +
           "\",\"currprotocol\":\"http\"}");
     TEntClas params;
-    auto* form = new ThxMainForm(params);
-    FormsMgr().setMainForm(form);
+    auto* form = new MainWindow(params);
+    windowRegistry().setMainForm(form);
     int failed = 0;
-    QObject::connect(form, &TcefBaseForm::loadFailed, [&] { ++failed; });
+    QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
     form->show();
     ASSERT_TRUE(waitFor([&] { return failed > 0; }));
     {
-        ThxConfForm dialog(form);
+        SettingsDialog dialog(form);
         dialog.edt_Port->setText(QString::number(foreign.port()));
         dialog.btn_OKClick();
     }
@@ -167,13 +167,13 @@ TEST_F(MainFormTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) {
     EXPECT_EQ(form->page()->title(), QStringLiteral("other server"));
 }
 
-TEST_F(MainFormTest, ClosingTheMainWindowClosesTheOthersFirst) {
+TEST_F(MainWindowTest, ClosingTheMainWindowClosesTheOthersFirst) {
     storeServer(dashboard);
     auto* form = openMain();
-    QPointer<ThxMainForm> mainGuard(form);
-    QPointer<TcefBaseForm> a(open(dashboard.url("/plain")));
-    QPointer<TcefBaseForm> b(open(dashboard.url("/plain")));
-    ASSERT_EQ(FormsMgr().GetCefFormsCount(), 3);
+    QPointer<MainWindow> mainGuard(form);
+    QPointer<BrowserWindow> a(open(dashboard.url("/plain")));
+    QPointer<BrowserWindow> b(open(dashboard.url("/plain")));
+    ASSERT_EQ(windowRegistry().count(), 3);
     std::vector<std::string> order;
     for (QWidget* w : {static_cast<QWidget*>(form), static_cast<QWidget*>(a.data()),
                        static_cast<QWidget*>(b.data())}) {
@@ -188,12 +188,12 @@ TEST_F(MainFormTest, ClosingTheMainWindowClosesTheOthersFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"other", "other", "main"}));
 }
 
-TEST_F(MainFormTest, ExecScriptReachesNamedWindowsAndFrames) {
+TEST_F(MainWindowTest, ExecScriptReachesNamedWindowsAndFrames) {
     storeServer(dashboard);
     auto* form = openMain();
     eval(form, "window.open('/kavrin/','Viewer','width=300,height=200'); 1");
-    ASSERT_TRUE(waitFor([&] { return FormsMgr().GetCefFormByName("Viewer") != nullptr; }));
-    TcefBaseForm* viewer = FormsMgr().GetCefFormByName("Viewer");
+    ASSERT_TRUE(waitFor([&] { return windowRegistry().windowNamed("Viewer") != nullptr; }));
+    BrowserWindow* viewer = windowRegistry().windowNamed("Viewer");
     ASSERT_TRUE(waitFor([&] { return eval(viewer, "window.frames.length").toInt() == 1; }));
     auto call = [](const Json& request) {
         auto result = std::async(std::launch::async, [request] {

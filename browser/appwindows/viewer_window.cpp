@@ -1,4 +1,4 @@
-#include "hx_view_win_form.h"
+#include "viewer_window.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -6,11 +6,11 @@
 #include <QScreen>
 
 #include "caption_bar.h"
-#include "cef_forms_mgr.h"
-#include "hx_file_prop_form.h"
-#include "hx_main_form.h"
+#include "main_window.h"
 #include "md5_hex.h"
+#include "properties_dialog.h"
 #include "system_info.h"
+#include "window_registry.h"
 
 namespace kavrin {
 
@@ -19,8 +19,8 @@ constexpr int FHeaderMargin = 48;
 constexpr int kListLeft = 104;
 constexpr int kListRightGap = 166;
 
-ThxMainForm* mainForm() {
-    return qobject_cast<ThxMainForm*>(FormsMgr().mainForm());
+MainWindow* mainForm() {
+    return qobject_cast<MainWindow*>(windowRegistry().mainForm());
 }
 }  // namespace
 
@@ -36,8 +36,8 @@ void DocListBox::hidePopup() {
     QMetaObject::invokeMethod(this, &DocListBox::closedUp, Qt::QueuedConnection);
 }
 
-ThxViewWinForm::ThxViewWinForm(QWidget* parent)
-    : TcefBaseForm(parent),
+ViewerWindow::ViewerWindow(QWidget* parent)
+    : BrowserWindow(parent),
       FKeyID(QString::fromStdString(md5Hex(newGuidText()))),
       m_list(FKeyID.toStdString()) {
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -51,7 +51,7 @@ ThxViewWinForm::ThxViewWinForm(QWidget* parent)
 
     m_caption = new CaptionBar(this, Glyph::Info, FHeaderMargin);
     m_caption->startMaximised();
-    connect(m_caption, &CaptionBar::extraClicked, this, &ThxViewWinForm::img_extra2Click);
+    connect(m_caption, &CaptionBar::extraClicked, this, &ViewerWindow::img_extra2Click);
     // The gear pair has no action and lets the mouse through to the header.
     img_config = new CaptionPicture(Picture::img_extra, Glyph::Gear, false, this);
     img_config->setObjectName(QStringLiteral("img_config"));
@@ -66,24 +66,24 @@ ThxViewWinForm::ThxViewWinForm(QWidget* parent)
     cbb_List = new DocListBox(this);
     cbb_List->setObjectName(QStringLiteral("cbb_List"));
     cbb_List->setEditable(false);
-    connect(cbb_List, &DocListBox::droppedDown, this, &ThxViewWinForm::cbb_ListDropDown);
-    connect(cbb_List, &DocListBox::closedUp, this, &ThxViewWinForm::cbb_ListCloseUp);
+    connect(cbb_List, &DocListBox::droppedDown, this, &ViewerWindow::cbb_ListDropDown);
+    connect(cbb_List, &DocListBox::closedUp, this, &ViewerWindow::cbb_ListCloseUp);
     layoutHeader();
 
-    if (ThxMainForm* main = mainForm()) {
+    if (MainWindow* main = mainForm()) {
         main->getBrowserForms().insert(FKeyID, this);
     }
 }
 
-ThxViewWinForm::~ThxViewWinForm() {
+ViewerWindow::~ViewerWindow() {
     // The list hides itself while the base window goes: this window is no longer there to hear.
     cbb_List->disconnect(this);
-    if (ThxMainForm* main = mainForm()) {
+    if (MainWindow* main = mainForm()) {
         main->getBrowserForms().remove(FKeyID);
     }
 }
 
-ThxViewWinForm* ThxViewWinForm::setListData(const Json& data) {
+ViewerWindow* ViewerWindow::setListData(const Json& data) {
     const auto url = m_list.setListData(data);
     cbb_List->clear();
     if (!url) {
@@ -97,15 +97,15 @@ ThxViewWinForm* ThxViewWinForm::setListData(const Json& data) {
     return this;
 }
 
-void ThxViewWinForm::showMax() {
+void ViewerWindow::showMax() {
     showMaximized();
 }
 
-void ThxViewWinForm::cbb_ListDropDown() {
+void ViewerWindow::cbb_ListDropDown() {
     m_list.dropDown(cbb_List->currentIndex());
 }
 
-void ThxViewWinForm::cbb_ListCloseUp() {
+void ViewerWindow::cbb_ListCloseUp() {
     const DocList::Switch next = m_list.closeUp(cbb_List->currentIndex());
     switch (next.kind) {
         case DocList::Switch::Nothing:
@@ -114,7 +114,7 @@ void ThxViewWinForm::cbb_ListCloseUp() {
             // The page resolves the entry first: nothing is loaded until it answers.
             keepURL(QString::fromStdString(next.entry.value("url", std::string())));
             cbb_List->setEnabled(false);
-            if (ThxMainForm* main = mainForm()) {
+            if (MainWindow* main = mainForm()) {
                 main->getFileUrl(next.entry);
             }
             break;
@@ -125,17 +125,17 @@ void ThxViewWinForm::cbb_ListCloseUp() {
     }
 }
 
-void ThxViewWinForm::AfterGetFileUrl(const Json& entry) {
+void ViewerWindow::AfterGetFileUrl(const Json& entry) {
     const std::string url = m_list.afterGetFileUrl(entry);
     cbb_List->setEnabled(true);
     loadURL(QString::fromStdString(url));
 }
 
-void ThxViewWinForm::img_extra2Click() {
-    ThxFilePropForm::instance()->showByData(m_list.currentEntry());
+void ViewerWindow::img_extra2Click() {
+    PropertiesDialog::instance()->showByData(m_list.currentEntry());
 }
 
-void ThxViewWinForm::layoutHeader() {
+void ViewerWindow::layoutHeader() {
     m_caption->layout();
     const int configLeft = pictureLeft(Picture::img_extra, width()) - kPictureWidth;
     img_config->move(configLeft, kPictureTop);
@@ -144,8 +144,8 @@ void ThxViewWinForm::layoutHeader() {
     cbb_List->raise();
 }
 
-void ThxViewWinForm::resizeEvent(QResizeEvent* event) {
-    TcefBaseForm::resizeEvent(event);
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
+    BrowserWindow::resizeEvent(event);
     layoutHeader();
 }
 
@@ -153,7 +153,7 @@ void openDocBrowser(const Json& request) {
     if (const auto problem = checkDocRequest(request)) {
         throw BridgeError(*problem);
     }
-    auto* viewer = new ThxViewWinForm();
+    auto* viewer = new ViewerWindow();
     viewer->setListData(request)->showMax();
 }
 

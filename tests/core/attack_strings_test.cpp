@@ -2,6 +2,7 @@
 // as a plain file directly inside its folder. Nothing outside changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -95,6 +96,15 @@ bool onlyPlainFiles(const fs::path& folder) {
     return true;
 }
 
+// True when `found` fails with an error or finds nothing.
+bool findsNothing(const std::function<bool()>& found) {
+    try {
+        return !found();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 class AttackStrings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,10 +132,11 @@ TEST_F(AttackStrings, ItemKeysAreRefusedOrStayInTheirFolder) {
     const auto before = treeOf(dir.path(), store.folder());
     for (const std::string& key : strings.refused) {
         SCOPED_TRACE(::testing::Message() << "refused key: " << key);
-        // Refused for writing, and reaching nothing for reading, asking or removing either.
+        // Refused for writing, and reaching nothing for reading, asking or removing either:
+        // each fails with an error or finds no item (Windows finds no file by a name too long).
         EXPECT_THROW(store.write(key, "evil"), std::exception);
-        EXPECT_THROW(store.read(key), std::exception);
-        EXPECT_THROW(store.exists(key), std::exception);
+        EXPECT_TRUE(findsNothing([&] { return store.read(key).has_value(); }));
+        EXPECT_TRUE(findsNothing([&] { return store.exists(key); }));
         EXPECT_THROW(store.remove(key), std::exception);
         EXPECT_EQ(treeOf(dir.path(), store.folder()), before);
     }

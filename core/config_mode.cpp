@@ -20,12 +20,7 @@ std::string serverSettingsRecord(const TEntClas& params) {
 }
 
 std::optional<std::string> runConfigurationOnly(const TEntClas& params) {
-    try {
-        writeServerRecord(serverSettingsRecord(params));
-    } catch (const std::exception& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
+    return writeServerRecord(serverSettingsRecord(params));
 }
 
 }  // namespace kavrin

@@ -19,8 +19,14 @@ std::optional<Json> readServerRecord(const ItemStore& store) {
     return record;
 }
 
-void writeServerRecord(const std::string& recordText, const ItemStore& store) {
-    store.write(kServerConfKey, recordText);
+std::optional<std::string> writeServerRecord(const std::string& recordText,
+                                             const ItemStore& store) {
+    try {
+        store.write(kServerConfKey, recordText);
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace kavrin

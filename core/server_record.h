@@ -16,8 +16,8 @@ inline constexpr const char* kServerConfKey = "IMServerConf";
 // The stored record; nothing when there is none, it cannot be read, or it is not a JSON object.
 std::optional<Json> readServerRecord(const ItemStore& store = ItemStore::forProgram());
 
-// Stores the record text; throws (BridgeError, with a clear message) when the store fails.
-void writeServerRecord(const std::string& recordText,
-                       const ItemStore& store = ItemStore::forProgram());
+// Stores the record text; the error message when the store failed.
+std::optional<std::string> writeServerRecord(const std::string& recordText,
+                                             const ItemStore& store = ItemStore::forProgram());
 
 }  // namespace kavrin

@@ -47,12 +47,7 @@ std::string serverSettingsRecordText(const ServerSettings& settings) {
 }
 
 std::optional<std::string> storeServerSettings(const ServerSettings& settings) {
-    try {
-        writeServerRecord(serverSettingsRecordText(settings));
-    } catch (const std::exception& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
+    return writeServerRecord(serverSettingsRecordText(settings));
 }
 
 std::string serverSettingsUrl(const ServerSettings& settings) {

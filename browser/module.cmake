@@ -13,9 +13,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/bridge/hxapi_page.js KAVRIN_PAGE_SCRIPT)
 configure_file(bridge/hxapi_page_js.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/hxapi_page_js.h @ONLY)
 target_include_directories(kavrin_browser PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR}
-  ${CMAKE_CURRENT_SOURCE_DIR}/startup ${CMAKE_CURRENT_SOURCE_DIR}/windows
-  ${CMAKE_CURRENT_SOURCE_DIR}/bridge ${CMAKE_CURRENT_SOURCE_DIR}/appwindows)
+target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(kavrin_browser PUBLIC kavrin_core Qt6::Widgets Qt6::WebEngineWidgets
@@ -25,5 +23,4 @@ set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUT
 # The module the program loads for the browser process and every engine subprocess.
 add_library(hxkavrin_browser SHARED startup/browser_main.cpp)
 target_link_libraries(hxkavrin_browser PRIVATE kavrin_browser)
-target_include_directories(hxkavrin_browser PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/startup)
 add_dependencies(HXKavrin hxkavrin_browser)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "command_line.h"
-#include "ent_clas.h"
+#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 #include "fuzz_check.h"
 
 using namespace kavrin;
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(total <= line.size());
     FUZZ_CHECK(splitCommandLine(requoted) == arguments);
 
-    TEntClas bag;
+    ParamBag bag;
     parseCommandLine(bag, arguments);
     for (const auto& prop : bag.props()) {
         FUZZ_CHECK(!prop.PropName.empty());

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "doc_list.h"
+#include "core/files/doc_list.h"
+#include "core/text/json_text.h"
 #include "fuzz_check.h"
-#include "json_text.h"
 
 using namespace kavrin;
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "envelope.h"
+#include "core/api/envelope.h"
+#include "core/text/json_text.h"
 #include "fuzz_check.h"
-#include "json_text.h"
 
 using namespace kavrin;
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/store/item_store.h"
+#include "core/text/json_text.h"
 #include "fuzz_check.h"
-#include "item_store.h"
-#include "json_text.h"
 
 using namespace kavrin;
 

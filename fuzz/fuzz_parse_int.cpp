@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ent_clas.h"
+#include "core/api/param_bag.h"
 #include "fuzz_check.h"
 
 using namespace kavrin;

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "envelope.h"
+#include "core/api/envelope.h"
+#include "core/api/reply_script.h"
+#include "core/text/json_text.h"
 #include "fuzz_check.h"
-#include "json_text.h"
-#include "reply_script.h"
 
 using namespace kavrin;
 

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "install_error.h"
 
 namespace kavrin::installer {

@@ -1,9 +1,10 @@
 // The configuration run outside Windows: the argument vector as it is, through posix_spawn.
 #include "configure_run.h"
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/system/run_capture.h"
 #include "install_error.h"
-#include "run_capture.h"
 
 namespace kavrin::installer {
 

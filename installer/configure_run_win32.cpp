@@ -3,10 +3,11 @@
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
-#include "atomic_file.h"
 #include "configure_run.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/text/text_codec.h"
 #include "install_error.h"
-#include "text_codec.h"
 #include "win32_handles.h"
 
 namespace kavrin::installer {

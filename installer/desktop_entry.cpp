@@ -1,4 +1,5 @@
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "shortcuts.h"
 
 namespace kavrin::installer {

@@ -1,6 +1,6 @@
 #include "engine_check.h"
 
-#include "run_capture.h"
+#include "core/system/run_capture.h"
 
 namespace kavrin::installer {
 

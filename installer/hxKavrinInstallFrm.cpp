@@ -10,7 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "install_folders.h"
 #include "installation.h"
 #include "progress_scale.h"

@@ -5,14 +5,15 @@
 
 #include <exception>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/text/text_codec.h"
 #include "hxKavrinInstallFrm_win32.h"
 #include "install_folders.h"
 #include "installation.h"
 #include "progress_scale.h"
 #include "select_folder_win32.h"
 #include "server_defaults.h"
-#include "text_codec.h"
 
 namespace kavrin::installer {
 

@@ -1,6 +1,7 @@
 #include "installer_resources.h"
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "install_error.h"
 
 namespace kavrin::installer {

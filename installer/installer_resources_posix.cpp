@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "appended_resources.h"
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/system/system_info.h"
 #include "install_error.h"
 #include "installer_resources.h"
-#include "system_info.h"
 
 namespace kavrin::installer {
 

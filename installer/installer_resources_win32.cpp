@@ -9,11 +9,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/system/system_info.h"
+#include "core/text/text_codec.h"
 #include "install_error.h"
 #include "installer_resources.h"
-#include "system_info.h"
-#include "text_codec.h"
 #include "win32_handles.h"
 
 namespace kavrin::installer {

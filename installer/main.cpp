@@ -1,10 +1,11 @@
 // hxKavrinInstall: installs the browser program from the payload it carries.
 #include <QApplication>
 
-#include "atomic_file.h"
 #include "common/qt/chinese_translations.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/system/system_info.h"
 #include "hxKavrinInstallFrm.h"
-#include "system_info.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -2,9 +2,10 @@
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/system/system_info.h"
 #include "hxKavrinInstallFrm_win32.h"
-#include "system_info.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     using kavrin::installer::InstallerResources;

@@ -7,8 +7,9 @@
 
 #include <system_error>
 
-#include "atomic_file.h"
 #include "configure_run.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "install_error.h"
 #include "shortcuts.h"
 #include "win32_handles.h"

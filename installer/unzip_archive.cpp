@@ -11,7 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "entry_name.h"
 #include "install_error.h"
 

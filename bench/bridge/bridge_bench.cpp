@@ -30,12 +30,12 @@
 #include <vector>
 
 #include "bench_page.h"
-#include "bridge_scheme.h"
-#include "browser_window_commands.h"
-#include "dashboard_origin.h"
+#include "browser/bridge/bridge_scheme.h"
+#include "browser/bridge/browser_window_commands.h"
+#include "browser/startup/engine_setup.h"
+#include "core/api/dashboard_origin.h"
+#include "core/api/hxapi.h"
 #include "echo_channel.h"
-#include "engine_setup.h"
-#include "hxapi.h"
 #include "native_breakdown.h"
 #include "page_runner.h"
 

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "bridge_channel.h"
-#include "kavrin_page.h"
-#include "reply_script.h"
+#include "browser/bridge/bridge_channel.h"
+#include "browser/windows/kavrin_page.h"
+#include "core/api/reply_script.h"
 
 namespace kavrin::bench {
 

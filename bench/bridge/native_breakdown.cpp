@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "bridge_access.h"
-#include "hxapi.h"
-#include "item_store.h"
-#include "reply_script.h"
-#include "system_info.h"
-#include "text_codec.h"
+#include "core/api/bridge_access.h"
+#include "core/api/hxapi.h"
+#include "core/api/reply_script.h"
+#include "core/store/item_store.h"
+#include "core/system/system_info.h"
+#include "core/text/text_codec.h"
 
 namespace kavrin::bench {
 

@@ -10,8 +10,8 @@
 #include <QWebEngineScriptCollection>
 #include <stdexcept>
 
-#include "browser_window.h"
-#include "kavrin_page.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/kavrin_page.h"
 
 namespace kavrin::bench {
 

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "file_cache.h"
-#include "hxapi.h"
-#include "json_text.h"
-#include "shell_open.h"
+#include "core/api/hxapi.h"
+#include "core/files/file_cache.h"
+#include "core/files/shell_open.h"
+#include "core/text/json_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "caption_bar.h"
+#include "browser/appwindows/caption_bar.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -9,8 +9,8 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include "frame_drag.h"
-#include "window_system.h"
+#include "browser/appwindows/frame_drag.h"
+#include "browser/appwindows/window_system.h"
 
 namespace kavrin {
 

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <array>
 
-#include "caption_logic.h"
-#include "caption_picture.h"
+#include "browser/appwindows/caption_logic.h"
+#include "browser/appwindows/caption_picture.h"
 
 class QWidget;
 class QRect;

@@ -1,4 +1,4 @@
-#include "caption_logic.h"
+#include "browser/appwindows/caption_logic.h"
 
 namespace kavrin {
 

@@ -1,4 +1,4 @@
-#include "caption_picture.h"
+#include "browser/appwindows/caption_picture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

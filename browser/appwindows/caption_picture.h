@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "caption_logic.h"
+#include "browser/appwindows/caption_logic.h"
 
 namespace kavrin {
 

@@ -1,7 +1,7 @@
 // A window that asks the dashboard page to resolve file addresses and takes the answers.
 #pragma once
 
-#include "json_text.h"
+#include "core/text/json_text.h"
 
 namespace kavrin {
 

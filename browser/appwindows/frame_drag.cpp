@@ -1,4 +1,4 @@
-#include "frame_drag.h"
+#include "browser/appwindows/frame_drag.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "browser/appwindows/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,15 +8,15 @@
 #include <QScreen>
 #include <QWebEnginePage>
 
-#include "caption_bar.h"
-#include "dashboard_origin.h"
-#include "engine_setup.h"
-#include "ent_clas.h"
-#include "file_url_receiver.h"
-#include "kavrin_page.h"
-#include "settings_dialog.h"
-#include "start_address.h"
-#include "window_registry.h"
+#include "browser/appwindows/caption_bar.h"
+#include "browser/appwindows/file_url_receiver.h"
+#include "browser/appwindows/settings_dialog.h"
+#include "browser/startup/engine_setup.h"
+#include "browser/windows/kavrin_page.h"
+#include "browser/windows/window_registry.h"
+#include "core/api/dashboard_origin.h"
+#include "core/api/param_bag.h"
+#include "core/settings/start_address.h"
 
 namespace kavrin {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr int kCaptionHeight = 24;
 }
 
-MainWindow::MainWindow(const TEntClas& params, QWidget* parent) : BrowserWindow(parent) {
+MainWindow::MainWindow(const ParamBag& params, QWidget* parent) : BrowserWindow(parent) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setMinimumSize(1000, 700);

@@ -7,20 +7,20 @@
 #include <QPointer>
 #include <QString>
 
-#include "browser_window.h"
-#include "json_text.h"
+#include "browser/windows/browser_window.h"
+#include "core/text/json_text.h"
 
 namespace kavrin {
 
 class CaptionBar;
-class TEntClas;
+class ParamBag;
 
 inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
 
 class MainWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const TEntClas& params, QWidget* parent = nullptr);
+    explicit MainWindow(const ParamBag& params, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The open viewer windows by key; they add and remove themselves.

@@ -1,4 +1,4 @@
-#include "properties_dialog.h"
+#include "browser/appwindows/properties_dialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "doc_list.h"
-#include "window_registry.h"
+#include "browser/windows/window_registry.h"
+#include "core/files/doc_list.h"
 
 namespace kavrin {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "json_text.h"
+#include "core/text/json_text.h"
 
 class QTableWidget;
 

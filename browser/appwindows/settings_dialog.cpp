@@ -1,4 +1,4 @@
-#include "settings_dialog.h"
+#include "browser/appwindows/settings_dialog.h"
 
 #include <QAction>
 #include <QFrame>
@@ -10,9 +10,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "hxapi.h"
-#include "main_window.h"
-#include "server_settings.h"
+#include "browser/appwindows/main_window.h"
+#include "core/api/hxapi.h"
+#include "core/settings/server_settings.h"
 
 namespace kavrin {
 

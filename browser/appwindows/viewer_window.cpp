@@ -1,16 +1,16 @@
-#include "viewer_window.h"
+#include "browser/appwindows/viewer_window.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
-#include "caption_bar.h"
-#include "main_window.h"
-#include "md5_hex.h"
-#include "properties_dialog.h"
-#include "system_info.h"
-#include "window_registry.h"
+#include "browser/appwindows/caption_bar.h"
+#include "browser/appwindows/main_window.h"
+#include "browser/appwindows/properties_dialog.h"
+#include "browser/windows/window_registry.h"
+#include "core/system/system_info.h"
+#include "core/text/md5_hex.h"
 
 namespace kavrin {
 

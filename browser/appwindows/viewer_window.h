@@ -5,9 +5,9 @@
 
 #include <QComboBox>
 
-#include "browser_window.h"
-#include "doc_list.h"
-#include "file_url_receiver.h"
+#include "browser/appwindows/file_url_receiver.h"
+#include "browser/windows/browser_window.h"
+#include "core/files/doc_list.h"
 
 namespace kavrin {
 

@@ -1,4 +1,4 @@
-#include "window_system.h"
+#include "browser/appwindows/window_system.h"
 
 #include <xcb/xcb.h>
 

@@ -1,12 +1,12 @@
-#include "bridge_beacon.h"
+#include "browser/bridge/bridge_beacon.h"
 
 #include <QJsonArray>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
 
-#include "bridge_calls.h"
-#include "bridge_packet.h"
-#include "bridge_pages.h"
+#include "browser/bridge/bridge_calls.h"
+#include "browser/bridge/bridge_packet.h"
+#include "browser/bridge/bridge_pages.h"
 
 namespace kavrin {
 

@@ -1,15 +1,15 @@
-#include "bridge_calls.h"
+#include "browser/bridge/bridge_calls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <mutex>
 
-#include "bridge_access.h"
-#include "bridge_dispatcher.h"
-#include "dashboard_origin.h"
-#include "hxapi.h"
-#include "kavrin_page.h"
+#include "browser/bridge/bridge_dispatcher.h"
+#include "browser/windows/kavrin_page.h"
+#include "core/api/bridge_access.h"
+#include "core/api/dashboard_origin.h"
+#include "core/api/hxapi.h"
 
 namespace kavrin {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "bridge_dispatcher.h"
+#include "browser/bridge/bridge_dispatcher.h"
 
 namespace kavrin {
 

@@ -1,8 +1,8 @@
-#include "bridge_channel.h"
+#include "browser/bridge/bridge_channel.h"
 
-#include "bridge_calls.h"
-#include "hxapi_msg.h"
-#include "kavrin_page.h"
+#include "browser/bridge/bridge_calls.h"
+#include "browser/bridge/hxapi_msg.h"
+#include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 

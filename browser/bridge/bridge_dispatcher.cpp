@@ -1,10 +1,10 @@
-#include "bridge_dispatcher.h"
+#include "browser/bridge/bridge_dispatcher.h"
 
 #include <QCoreApplication>
 
-#include "hxapi.h"
-#include "kavrin_page.h"
-#include "reply_script.h"
+#include "browser/windows/kavrin_page.h"
+#include "core/api/hxapi.h"
+#include "core/api/reply_script.h"
 
 namespace kavrin {
 

@@ -1,4 +1,4 @@
-#include "bridge_packet.h"
+#include "browser/bridge/bridge_packet.h"
 
 #include <QJsonDocument>
 

@@ -1,10 +1,10 @@
-#include "bridge_pages.h"
+#include "browser/bridge/bridge_pages.h"
 
 #include <QHash>
 #include <QUuid>
 #include <mutex>
 
-#include "kavrin_page.h"
+#include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 

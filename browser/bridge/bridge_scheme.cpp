@@ -1,4 +1,4 @@
-#include "bridge_scheme.h"
+#include "browser/bridge/bridge_scheme.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -7,12 +7,12 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-#include "bridge_calls.h"
-#include "bridge_packet.h"
-#include "bridge_pages.h"
-#include "frame_scripts.h"
-#include "kavrin_page.h"
-#include "page_dialogs.h"
+#include "browser/bridge/bridge_calls.h"
+#include "browser/bridge/bridge_packet.h"
+#include "browser/bridge/bridge_pages.h"
+#include "browser/bridge/frame_scripts.h"
+#include "browser/bridge/page_dialogs.h"
+#include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 

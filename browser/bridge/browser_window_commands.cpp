@@ -1,16 +1,16 @@
-#include "browser_window_commands.h"
+#include "browser/bridge/browser_window_commands.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "bridge_channel.h"
-#include "browser_window.h"
-#include "engine_setup.h"
-#include "frame_scripts.h"
-#include "gui_call.h"
-#include "hxapi_msg.h"
-#include "kavrin_page.h"
-#include "window_registry.h"
+#include "browser/bridge/bridge_channel.h"
+#include "browser/bridge/frame_scripts.h"
+#include "browser/bridge/gui_call.h"
+#include "browser/bridge/hxapi_msg.h"
+#include "browser/startup/engine_setup.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/kavrin_page.h"
+#include "browser/windows/window_registry.h"
 
 namespace kavrin {
 

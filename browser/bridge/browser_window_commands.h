@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "hxapi.h"
+#include "core/api/hxapi.h"
 
 namespace kavrin {
 

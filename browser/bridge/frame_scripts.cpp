@@ -1,4 +1,4 @@
-#include "frame_scripts.h"
+#include "browser/bridge/frame_scripts.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -8,8 +8,8 @@
 #include <QUuid>
 #include <QWebEngineScript>
 
-#include "bridge_scheme.h"
-#include "kavrin_page.h"
+#include "browser/bridge/bridge_scheme.h"
+#include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 

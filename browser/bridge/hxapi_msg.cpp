@@ -1,15 +1,15 @@
-#include "hxapi_msg.h"
+#include "browser/bridge/hxapi_msg.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include "bridge_beacon.h"
-#include "bridge_pages.h"
-#include "bridge_scheme.h"
-#include "hxapi.h"
+#include "browser/bridge/bridge_beacon.h"
+#include "browser/bridge/bridge_pages.h"
+#include "browser/bridge/bridge_scheme.h"
+#include "browser/windows/kavrin_page.h"
+#include "core/api/hxapi.h"
 #include "hxapi_page_js.h"
-#include "kavrin_page.h"
 
 namespace kavrin {
 

@@ -1,4 +1,4 @@
-#include "page_dialogs.h"
+#include "browser/bridge/page_dialogs.h"
 
 #include <QBuffer>
 #include <QInputDialog>
@@ -8,7 +8,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
 
-#include "kavrin_page.h"
+#include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 

@@ -1,24 +1,24 @@
-#include "browser_application.h"
+#include "browser/startup/browser_application.h"
 
 #include <QApplication>
 #include <QWebEngineProfile>
 
-#include "bridge_scheme.h"
-#include "browser_window.h"
-#include "browser_window_commands.h"
+#include "browser/appwindows/main_window.h"
+#include "browser/appwindows/viewer_window.h"
+#include "browser/bridge/bridge_scheme.h"
+#include "browser/bridge/browser_window_commands.h"
+#include "browser/startup/engine_setup.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
-#include "dashboard_origin.h"
-#include "engine_setup.h"
-#include "ent_clas.h"
-#include "hxapi.h"
-#include "main_window.h"
-#include "start_address.h"
-#include "viewer_window.h"
-#include "window_registry.h"
+#include "core/api/dashboard_origin.h"
+#include "core/api/hxapi.h"
+#include "core/api/param_bag.h"
+#include "core/settings/start_address.h"
 
 namespace kavrin {
 
-int runBrowserApplication(int argc, char** argv, const TEntClas& params) {
+int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     gIsDebug = params.iGetProp("isDebug") == 2;
     gIsShowMenu = params.iGetProp("isShowMenu") == 2;
     const StartAddress start = getStartUrl(params, gIsDebug);

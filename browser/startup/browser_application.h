@@ -3,10 +3,10 @@
 
 namespace kavrin {
 
-class TEntClas;
+class ParamBag;
 
 // Application title, flags, page API, main window and message loop. Returns when the
 // application has ended.
-int runBrowserApplication(int argc, char** argv, const TEntClas& params);
+int runBrowserApplication(int argc, char** argv, const ParamBag& params);
 
 }  // namespace kavrin

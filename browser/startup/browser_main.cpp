@@ -1,9 +1,9 @@
 // The browser module's entry: an engine subprocess, or the browser process with its windows.
 #include <QApplication>
 
-#include "browser_application.h"
-#include "browser_module.h"
-#include "engine_setup.h"
+#include "browser/startup/browser_application.h"
+#include "browser/startup/browser_module.h"
+#include "browser/startup/engine_setup.h"
 
 namespace QtWebEngineCore {
 // The engine's subprocess entry, exported by the engine library.
@@ -11,7 +11,7 @@ int processMain(int argc, const char** argv);
 }  // namespace QtWebEngineCore
 
 extern "C" __attribute__((visibility("default"))) int kavrinBrowserMain(
-    int argc, char** argv, const kavrin::TEntClas* params) {
+    int argc, char** argv, const kavrin::ParamBag* params) {
     if (!params) {
         kavrin::prepareEngineEnvironment();
         return QtWebEngineCore::processMain(argc, const_cast<const char**>(argv));

@@ -1,4 +1,4 @@
-#include "engine_setup.h"
+#include "browser/startup/engine_setup.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "log_redactor.h"
-#include "system_info.h"
+#include "core/system/system_info.h"
+#include "core/text/log_redactor.h"
 
 namespace kavrin {
 

@@ -1,15 +1,15 @@
-#include "entry.h"
+#include "browser/startup/entry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "browser_module.h"
-#include "command_line.h"
-#include "config_mode.h"
-#include "ent_clas.h"
-#include "shared_library.h"
-#include "system_info.h"
+#include "browser/startup/browser_module.h"
+#include "core/api/param_bag.h"
+#include "core/settings/config_mode.h"
+#include "core/system/command_line.h"
+#include "core/system/shared_library.h"
+#include "core/system/system_info.h"
 
 namespace kavrin {
 
@@ -19,7 +19,7 @@ constexpr int kModuleMissingExitCode = 3;
 
 // Loads the browser module from the program folder and runs it. When it cannot be loaded the
 // program says which file or library is missing and ends with a failure code.
-int runBrowserModule(int argc, char** argv, const TEntClas* params) {
+int runBrowserModule(int argc, char** argv, const ParamBag* params) {
     const std::string path = exeFolder() + SharedLibrary::fileName(kBrowserModuleName);
     SharedLibrary module(path);
     if (!module.loaded()) {
@@ -54,7 +54,7 @@ int runEntry(int argc, char** argv) {
         return runBrowserModule(argc, argv, nullptr);
     }
     setProgramArguments(argc, argv);
-    auto gParamBag = std::make_unique<TEntClas>();
+    auto gParamBag = std::make_unique<ParamBag>();
     parseCommandLine(*gParamBag);
     if (gParamBag->iGetProp("cmd") == kConfigOnlyCommand) {
         runConfigurationOnly(*gParamBag);  // the reply is not examined

@@ -1,7 +1,7 @@
-#include "entry.h"
+#include "browser/startup/entry.h"
 
 #ifndef _WIN32
-#include "elf_version.h"
+#include "core/system/elf_version.h"
 KAVRIN_DECLARE_FILE_VERSION(KAVRIN_FILE_VERSION);
 #endif
 

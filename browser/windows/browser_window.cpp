@@ -1,4 +1,4 @@
-#include "browser_window.h"
+#include "browser/windows/browser_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -19,13 +19,13 @@
 #include <QWebEngineView>
 #include <utility>
 
-#include "engine_setup.h"
-#include "kavrin_page.h"
-#include "page_recovery.h"
-#include "popup_geometry.h"
-#include "popup_window.h"
-#include "window_events.h"
-#include "window_registry.h"
+#include "browser/startup/engine_setup.h"
+#include "browser/windows/kavrin_page.h"
+#include "browser/windows/page_recovery.h"
+#include "browser/windows/popup_geometry.h"
+#include "browser/windows/popup_window.h"
+#include "browser/windows/window_events.h"
+#include "browser/windows/window_registry.h"
 
 namespace kavrin {
 

@@ -1,9 +1,9 @@
-#include "kavrin_page.h"
+#include "browser/windows/kavrin_page.h"
 
 #include <QTimer>
 #include <QWebEngineCertificateError>
 
-#include "dashboard_origin.h"
+#include "core/api/dashboard_origin.h"
 
 namespace kavrin {
 

@@ -1,4 +1,4 @@
-#include "page_recovery.h"
+#include "browser/windows/page_recovery.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "popup_window.h"
+#include "browser/windows/popup_window.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -6,8 +6,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
-#include "kavrin_page.h"
-#include "window_events.h"
+#include "browser/windows/kavrin_page.h"
+#include "browser/windows/window_events.h"
 
 namespace kavrin {
 

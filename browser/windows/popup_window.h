@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "browser_window.h"
-#include "popup_geometry.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/popup_geometry.h"
 
 class QWebEngineNewWindowRequest;
 

@@ -1,12 +1,12 @@
-#include "window_registry.h"
+#include "browser/windows/window_registry.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
-#include "browser_window.h"
-#include "window_events.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/window_events.h"
 
 namespace kavrin {
 

@@ -1,6 +1,6 @@
 #include "bstr.h"
 
-#include "text_codec.h"
+#include "core/text/text_codec.h"
 
 namespace mirvox {
 

@@ -6,8 +6,8 @@
 
 #include "bstr.h"
 #include "com_ptr.h"
+#include "core/text/text_codec.h"
 #include "error_info.h"
-#include "text_codec.h"
 
 namespace mirvox {
 

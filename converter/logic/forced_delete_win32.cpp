@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "core/text/text_codec.h"
 #include "forced_delete.h"
-#include "text_codec.h"
 
 namespace mirvox {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "bstr.h"
+#include "core/text/text_codec.h"
 #include "error_info.h"
-#include "text_codec.h"
 #include "viewer_error.h"
 
 namespace mirvox {

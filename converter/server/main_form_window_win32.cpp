@@ -1,7 +1,7 @@
 #include "main_form_window_win32.h"
 
+#include "core/text/text_codec.h"
 #include "error_info.h"
-#include "text_codec.h"
 #include "viewer_control_win32.h"
 #include "viewer_error.h"
 

@@ -12,11 +12,11 @@
 
 #include "Mirvox_h.h"
 #include "com_server_win32.h"
+#include "core/text/text_codec.h"
 #include "main_form.h"
 #include "main_form_window_win32.h"
 #include "registration_win32.h"
 #include "start_mode.h"
-#include "text_codec.h"
 #include "viewer_error.h"
 
 namespace mirvox {

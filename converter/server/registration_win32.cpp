@@ -5,9 +5,9 @@
 #include <cwchar>
 
 #include "Mirvox_h.h"
+#include "core/text/text_codec.h"
 #include "error_info.h"
 #include "server_identity.h"
-#include "text_codec.h"
 #include "type_library_win32.h"
 #include "viewer_error.h"
 

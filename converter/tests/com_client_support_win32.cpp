@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "text_codec.h"
+#include "core/text/text_codec.h"
 
 namespace mirvox::test {
 

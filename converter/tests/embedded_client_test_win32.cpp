@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "com_client_support.h"
+#include "core/text/text_codec.h"
 #include "server_fixture.h"
 #include "support/temp_dir.h"
-#include "text_codec.h"
 #include "variant.h"
 
 namespace mirvox::test {

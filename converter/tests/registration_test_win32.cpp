@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "run_capture.h"
+#include "core/system/run_capture.h"
+#include "core/system/system_info.h"
+#include "core/text/text_codec.h"
 #include "support/temp_dir.h"
-#include "system_info.h"
-#include "text_codec.h"
 
 namespace mirvox::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "com_client_support.h"
+#include "core/text/text_codec.h"
 #include "error_info.h"
 #include "server_fixture.h"
 #include "support/temp_dir.h"
-#include "text_codec.h"
 
 namespace mirvox::test {
 namespace {

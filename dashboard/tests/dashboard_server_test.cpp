@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_capture.h"
+#include "core/system/run_capture.h"
 #include "server_process.h"
 
 namespace {

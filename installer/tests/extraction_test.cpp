@@ -3,7 +3,8 @@
 
 #include <chrono>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "install_error.h"
 #include "installer_support.h"
 #include "support/temp_dir.h"

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "configure_run.h"
+#include "core/system/run_capture.h"
+#include "core/text/json_text.h"
 #include "engine_check.h"
 #include "install_error.h"
 #include "installation.h"
 #include "installer_support_posix.h"
-#include "json_text.h"
-#include "run_capture.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
 

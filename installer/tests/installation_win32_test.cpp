@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
-#include "atomic_file.h"
 #include "configure_run.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/text/json_text.h"
 #include "install_error.h"
 #include "installation.h"
 #include "installer_support.h"
-#include "json_text.h"
 #include "shortcut_reader_win32.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"

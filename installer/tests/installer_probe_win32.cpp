@@ -14,9 +14,10 @@
 #include <exception>
 #include <string>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/text/text_codec.h"
 #include "shortcut_reader_win32.h"
-#include "text_codec.h"
 
 namespace {
 

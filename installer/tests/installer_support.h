@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "atomic_file.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
 #include "support/files.h"
 
 namespace kavrin::installer::test {

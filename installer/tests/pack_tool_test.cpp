@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include "core/system/run_capture.h"
 #include "installer_support.h"
-#include "run_capture.h"
 #include "support/temp_dir.h"
 #include "unzip_archive.h"
 

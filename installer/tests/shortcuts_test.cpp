@@ -5,9 +5,9 @@
 #include <map>
 #include <sstream>
 
+#include "core/system/run_capture.h"
 #include "install_error.h"
 #include "installer_support_posix.h"
-#include "run_capture.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
 

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/text/json_text.h"
 #include "hxKavrinInstallFrm.h"
 #include "installation.h"
 #include "installer_support_posix.h"
-#include "json_text.h"
 #include "shortcuts.h"
 #include "support/temp_dir.h"
 

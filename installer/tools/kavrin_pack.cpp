@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "appended_resources.h"
-#include "atomic_file.h"
+#include "core/store/atomic_file.h"
 #include "entry_name.h"
 #include "install_error.h"
 #include "installer_resources.h"

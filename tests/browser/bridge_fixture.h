@@ -9,13 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "browser_window.h"
-#include "browser_window_commands.h"
-#include "dashboard_origin.h"
-#include "kavrin_page.h"
+#include "browser/bridge/browser_window_commands.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/kavrin_page.h"
+#include "browser/windows/window_registry.h"
+#include "core/api/dashboard_origin.h"
 #include "support/test_server.h"
 #include "wait.h"
-#include "window_registry.h"
 
 namespace kavrin::test {
 

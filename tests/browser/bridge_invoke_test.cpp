@@ -2,11 +2,11 @@
 // in every frame, under load, and against pages that forge replies or replace built-ins.
 #include <functional>
 
-#include "bridge_dispatcher.h"
 #include "bridge_fixture.h"
-#include "item_store.h"
+#include "browser/bridge/bridge_dispatcher.h"
+#include "core/store/item_store.h"
+#include "core/system/system_info.h"
 #include "support/files.h"
-#include "system_info.h"
 
 namespace kavrin {
 namespace {

@@ -7,8 +7,8 @@
 #include <QMessageBox>
 
 #include "bridge_fixture.h"
-#include "item_store.h"
-#include "system_info.h"
+#include "core/store/item_store.h"
+#include "core/system/system_info.h"
 
 namespace kavrin {
 namespace {

@@ -4,9 +4,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include "bridge_dispatcher.h"
 #include "bridge_fixture.h"
-#include "hxapi_msg.h"
+#include "browser/bridge/bridge_dispatcher.h"
+#include "browser/bridge/hxapi_msg.h"
 
 namespace kavrin {
 namespace {

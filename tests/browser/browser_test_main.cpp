@@ -3,9 +3,9 @@
 
 #include <QApplication>
 
-#include "bridge_scheme.h"
+#include "browser/bridge/bridge_scheme.h"
+#include "browser/startup/engine_setup.h"
 #include "child_role.h"
-#include "engine_setup.h"
 
 int main(int argc, char** argv) {
     if (const auto code = kavrin::test::runChildRole()) {

@@ -1,10 +1,10 @@
-#include "caption_logic.h"
+#include "browser/appwindows/caption_logic.h"
 
 #include <gtest/gtest.h>
 
-#include "caption_bar.h"
-#include "frame_drag.h"
-#include "main_window.h"
+#include "browser/appwindows/caption_bar.h"
+#include "browser/appwindows/frame_drag.h"
+#include "browser/appwindows/main_window.h"
 
 namespace kavrin {
 namespace {

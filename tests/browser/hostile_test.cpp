@@ -4,9 +4,9 @@
 #include <QWebEngineView>
 
 #include "bridge_fixture.h"
-#include "item_store.h"
-#include "popup_window.h"
-#include "system_info.h"
+#include "browser/windows/popup_window.h"
+#include "core/store/item_store.h"
+#include "core/system/system_info.h"
 
 namespace kavrin {
 namespace {

@@ -11,13 +11,13 @@
 #include <future>
 
 #include "bridge_fixture.h"
-#include "caption_bar.h"
-#include "config_mode.h"
-#include "ent_clas.h"
-#include "hxapi.h"
-#include "main_window.h"
-#include "settings_dialog.h"
-#include "system_info.h"
+#include "browser/appwindows/caption_bar.h"
+#include "browser/appwindows/main_window.h"
+#include "browser/appwindows/settings_dialog.h"
+#include "core/api/hxapi.h"
+#include "core/api/param_bag.h"
+#include "core/settings/config_mode.h"
+#include "core/system/system_info.h"
 
 namespace kavrin {
 namespace {
@@ -51,7 +51,7 @@ protected:
               "\",\"currprotocol\":\"http\"}");
     }
     MainWindow* openMain() {
-        TEntClas params;
+        ParamBag params;
         auto* form = new MainWindow(params);
         windowRegistry().setMainForm(form);
         int finished = 0;
@@ -68,7 +68,7 @@ private:
 
 TEST_F(MainWindowTest, StartsFromTheStoredRecord) {
     store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
-    TEntClas params;
+    ParamBag params;
     auto* form = new MainWindow(params);
     EXPECT_EQ(form->URL(), QStringLiteral("https://h:8443/kavrin/#/"));
     EXPECT_EQ(form->currprotocol(), QStringLiteral("https"));
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) 
     const int downPort = test::refusedPort();
     store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(downPort) +
           "\",\"currprotocol\":\"http\"}");
-    TEntClas params;
+    ParamBag params;
     auto* form = new MainWindow(params);
     windowRegistry().setMainForm(form);
     int failed = 0;

@@ -1,4 +1,4 @@
-#include "popup_geometry.h"
+#include "browser/windows/popup_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <memory>
 
-#include "browser_window.h"
-#include "kavrin_page.h"
-#include "page_recovery.h"
+#include "browser/windows/browser_window.h"
+#include "browser/windows/kavrin_page.h"
+#include "browser/windows/page_recovery.h"
+#include "browser/windows/window_registry.h"
 #include "support/test_server.h"
 #include "wait.h"
-#include "window_registry.h"
 
 namespace kavrin {
 namespace {

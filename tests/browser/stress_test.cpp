@@ -8,13 +8,13 @@
 
 #include "bridge_fixture.h"
 #include "child_role.h"
-#include "file_cache.h"
-#include "hxapi.h"
-#include "item_store.h"
-#include "json_text.h"
+#include "core/api/hxapi.h"
+#include "core/files/file_cache.h"
+#include "core/store/item_store.h"
+#include "core/system/system_info.h"
+#include "core/text/json_text.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "system_info.h"
 
 namespace kavrin {
 namespace {

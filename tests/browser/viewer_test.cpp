@@ -3,10 +3,10 @@
 #include <set>
 
 #include "bridge_fixture.h"
-#include "ent_clas.h"
-#include "main_window.h"
-#include "properties_dialog.h"
-#include "viewer_window.h"
+#include "browser/appwindows/main_window.h"
+#include "browser/appwindows/properties_dialog.h"
+#include "browser/appwindows/viewer_window.h"
+#include "core/api/param_bag.h"
 
 namespace kavrin {
 namespace {
@@ -34,7 +34,7 @@ protected:
                                 "text/html");
             });
         }
-        TEntClas params;
+        ParamBag params;
         main = new MainWindow(params);
         main->setURL(QString::fromStdString(dashboard.url("/home")));
         windowRegistry().setMainForm(main);

@@ -6,10 +6,11 @@
 #include <map>
 #include <random>
 
-#include "atomic_file.h"
-#include "item_store.h"
-#include "json_text.h"
-#include "named_copy.h"
+#include "core/files/named_copy.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/store/item_store.h"
+#include "core/text/json_text.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

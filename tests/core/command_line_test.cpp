@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "core/system/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(CommandLine, SplitsLikeTheSystemLine) {
 }
 
 TEST(CommandLine, FillsTheBagFromNameValueArguments) {
-    TEntClas bag;
+    ParamBag bag;
     parseCommandLine(bag, {"ip=h1", "port=9280", "key=", "a=b=c", "plain", "=v", "IP=a", "ip=b",
                            "--type=renderer", "-x=1"});
     EXPECT_EQ(bag.sGetProp("ip"), "b");
@@ -48,7 +48,7 @@ TEST(CommandLine, FillsTheBagFromNameValueArguments) {
 }
 
 TEST(CommandLine, SplitThenParseKeepsQuotedBlanks) {
-    TEntClas bag;
+    ParamBag bag;
     auto args = splitCommandLine("HXKavrin.exe uname=\"Li Lei\" upass=\"a b\"");
     args.erase(args.begin());
     parseCommandLine(bag, args);

@@ -2,12 +2,12 @@
 // program in a folder of its own.
 #include <gtest/gtest.h>
 
-#include "config_mode.h"
-#include "json_text.h"
-#include "run_capture.h"
+#include "core/settings/config_mode.h"
+#include "core/system/run_capture.h"
+#include "core/system/system_info.h"
+#include "core/text/json_text.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "system_info.h"
 
 namespace kavrin {
 namespace {
@@ -89,7 +89,7 @@ TEST_F(ConfigurationOnlyRun, UnwritableStoreStillEndsWithZero) {
 }
 
 TEST(ServerRecord, PasswordAndOtherParametersStayOut) {
-    TEntClas params;
+    ParamBag params;
     params.sSetProp("ip", "h");
     params.sSetProp("upass", "secret");
     EXPECT_EQ(serverSettingsRecord(params),

@@ -1,14 +1,14 @@
-#include "device_identity.h"
+#include "core/system/device_identity.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 
-#include "hxapi.h"
-#include "json_text.h"
-#include "md5_hex.h"
-#include "system_info.h"
+#include "core/api/hxapi.h"
+#include "core/system/system_info.h"
+#include "core/text/json_text.h"
+#include "core/text/md5_hex.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "doc_list.h"
+#include "core/files/doc_list.h"
 
 #include <gtest/gtest.h>
 

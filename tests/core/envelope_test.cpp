@@ -1,4 +1,4 @@
-#include "envelope.h"
+#include "core/api/envelope.h"
 
 #include <gtest/gtest.h>
 

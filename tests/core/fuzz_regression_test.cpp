@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "doc_list.h"
-#include "ent_clas.h"
-#include "envelope.h"
-#include "item_store.h"
-#include "json_text.h"
-#include "reply_script.h"
+#include "core/api/envelope.h"
+#include "core/api/param_bag.h"
+#include "core/api/reply_script.h"
+#include "core/files/doc_list.h"
+#include "core/store/item_store.h"
+#include "core/system/command_line.h"
+#include "core/text/json_text.h"
 
 namespace kavrin {
 namespace {
@@ -56,7 +56,7 @@ TEST(FuzzRegression, CommandLineSplitting) {
     for (const auto& c : cases) {
         EXPECT_EQ(splitCommandLine(c.line), c.arguments) << c.line;
     }
-    TEntClas bag;
+    ParamBag bag;
     parseCommandLine(bag, {"KEY=1", "key=2", "=v", "a==b", "c=", "x=y=z"});
     EXPECT_EQ(bag.sGetProp("Key"), "2");
     EXPECT_TRUE(bag.ExistsProp("c"));

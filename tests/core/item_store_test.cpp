@@ -1,12 +1,12 @@
-#include "item_store.h"
+#include "core/store/item_store.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "hxapi.h"
-#include "item_text.h"
-#include "json_text.h"
+#include "core/api/hxapi.h"
+#include "core/store/item_text.h"
+#include "core/text/json_text.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "log_redactor.h"
+#include "core/text/log_redactor.h"
 
 #include <gtest/gtest.h>
 

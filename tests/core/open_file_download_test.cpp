@@ -16,8 +16,8 @@
 #include <random>
 #include <thread>
 
-#include "dashboard_origin.h"
-#include "md5_hex.h"
+#include "core/api/dashboard_origin.h"
+#include "core/text/md5_hex.h"
 #include "open_file_fixture.h"
 #include "support/files.h"
 

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
-#include "file_cache.h"
-#include "hxapi.h"
-#include "json_text.h"
-#include "shell_open.h"
+#include "core/api/hxapi.h"
+#include "core/files/file_cache.h"
+#include "core/files/shell_open.h"
+#include "core/files/utf8_path.h"
+#include "core/store/atomic_file.h"
+#include "core/text/json_text.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::test {

@@ -2,8 +2,9 @@
 
 #include <random>
 
-#include "md5_hex.h"
-#include "named_copy.h"
+#include "core/files/named_copy.h"
+#include "core/files/utf8_path.h"
+#include "core/text/md5_hex.h"
 #include "open_file_fixture.h"
 #include "support/files.h"
 

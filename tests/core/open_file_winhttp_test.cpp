@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "md5_hex.h"
+#include "core/system/run_capture.h"
+#include "core/text/md5_hex.h"
 #include "open_file_fixture.h"
-#include "run_capture.h"
 #include "support/files.h"
 
 namespace kavrin {

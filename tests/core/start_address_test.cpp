@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "config_mode.h"
-#include "hxapi.h"
-#include "json_text.h"
-#include "server_settings.h"
-#include "start_address.h"
+#include "core/api/hxapi.h"
+#include "core/settings/config_mode.h"
+#include "core/settings/server_settings.h"
+#include "core/settings/start_address.h"
+#include "core/text/json_text.h"
 
 namespace kavrin {
 namespace {
@@ -40,7 +40,7 @@ private:
 };
 
 TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
-    TEntClas params;
+    ParamBag params;
     EXPECT_EQ(getStartUrl(params, false).url, "http://127.0.0.1:10080/kavrin/#/");
     const struct {
         std::string record, url, protocol;
@@ -62,10 +62,10 @@ TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
 
 TEST_F(StoredRecord, LoginAddressWhenDebugging) {
     store(R"({"IP":"h","port":"1","currprotocol":"https"})");
-    TEntClas empty;
+    ParamBag empty;
     EXPECT_EQ(getStartUrl(empty, true).url,
               "://:/kavrin/#/?act=login&IP=&port=&uname=&upass=&currprotocol=");
-    TEntClas params;
+    ParamBag params;
     for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"sp", "https"},
                                                                                {"sip", "s.host"},
                                                                                {"sport", "8443"},

@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "md5_hex.h"
-#include "run_capture.h"
+#include "core/system/run_capture.h"
+#include "core/system/system_info.h"
+#include "core/text/md5_hex.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
-#include "system_info.h"
 
 namespace kavrin {
 namespace {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/text/text_codec.h"
 #include "substitute_script.h"
-#include "text_codec.h"
 
 namespace mirvox::substitute {
 

@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "bstr.h"
+#include "core/text/text_codec.h"
 #include "edrawings_api.h"
 #include "substitute_markup_win32.h"
 #include "substitute_module.h"
 #include "substitute_script.h"
-#include "text_codec.h"
 #include "variant.h"
 
 namespace mirvox::substitute {

@@ -1,0 +1,23 @@
+#include "core/api/envelope.h"
+
+namespace kavrin {
+
+std::string buildEnvelope(const std::string& data,
+                          const std::function<void(Json& reply, const Json& request)>& work) {
+    Json reply = Json::object();
+    try {
+        // The request is kept apart from the reply: adding members may move the reply's storage.
+        const Json request = parseJsonOrNull(data);
+        reply["_data"] = request;
+        work(reply, request);
+    } catch (const std::exception& error) {
+        reply["errcode"] = 1;
+        reply["errmsg"] = error.what();
+    } catch (...) {
+        reply["errcode"] = 1;
+        reply["errmsg"] = "未知错误";
+    }
+    return toJsonText(reply);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,41 @@
+// The file cache: documents downloaded by address, each stored under the text digest of its
+// address. A cached file is served as it is, however old; nothing removes it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/files/http_download.h"
+
+namespace kavrin {
+
+class FileCache {
+public:
+    explicit FileCache(std::filesystem::path folder);
+
+    // The program's cache: "local/files" below the program folder, unless another folder was
+    // set with setFileCacheFolder.
+    static FileCache forProgram();
+
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    // Where the document of `url` is (or would be) cached.
+    std::filesystem::path pathOf(const std::string& url) const;
+
+    // True when `file` lies inside the cache folder (downloaded content or a named copy of it).
+    bool holds(const std::filesystem::path& file) const;
+
+    // Downloads `url` into the cache unless it is cached already (then nothing touches the
+    // network), sets `path` to the cached file and returns whether it exists. Throws what
+    // downloadToFile throws, or BridgeError when the folder cannot be created.
+    bool downloadFile(const std::string& url, std::filesystem::path& path,
+                      const DownloadLimits& limits = downloadLimits()) const;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// Moves the program's cache elsewhere (tests); the empty path puts it back below the program.
+void setFileCacheFolder(const std::filesystem::path& folder);
+
+}  // namespace kavrin

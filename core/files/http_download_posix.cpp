@@ -1,0 +1,260 @@
+// Transfers with libcurl.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "core/api/dashboard_origin.h"
+#include "core/files/http_download.h"
+
+namespace kavrin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlText {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+// Owns the file descriptor of the file being written.
+class OutputFile {
+public:
+    explicit OutputFile(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)) {}
+    ~OutputFile() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Writes everything or returns false with errno set.
+    bool write(const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            m_written += static_cast<std::size_t>(n);
+        }
+        startWriteBack();
+        return true;
+    }
+
+    // Flushes to disk and closes; returns 0 or the errno of the failure.
+    int finish() {
+        int error = ::fsync(m_fd) == 0 ? 0 : errno;
+        if (::close(m_fd) != 0 && error == 0) {
+            error = errno;
+        }
+        m_fd = -1;
+        return error;
+    }
+
+private:
+    // Hands what has arrived to the disk while the transfer goes on, so that the final flush
+    // finds little left to write.
+    void startWriteBack() {
+#ifdef __linux__
+        constexpr std::size_t kStep = 8u << 20;
+        if (m_written - m_handedToDisk >= kStep) {
+            ::sync_file_range(m_fd, static_cast<off_t>(m_handedToDisk),
+                              static_cast<off_t>(m_written - m_handedToDisk),
+                              SYNC_FILE_RANGE_WRITE);
+            m_handedToDisk = m_written;
+        }
+#endif
+    }
+
+    int m_fd;
+    std::size_t m_written = 0;
+    std::size_t m_handedToDisk = 0;
+};
+
+// Everything the callbacks of one transfer share.
+struct Transfer {
+    CURL* curl = nullptr;
+    OutputFile* file = nullptr;
+    DownloadLimits limits;
+    std::string statusLine;
+    bool refusedStatus = false;  // the body of a non-2xx answer is not wanted
+    int fileError = 0;
+    bool stalled = false;
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastReceived = 0;
+};
+
+bool isSuccess(long status) {
+    return status >= 200 && status < 300;
+}
+
+std::string systemMessage(int error) {
+    return std::generic_category().message(error);
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    transfer.lastActivity = Clock::now();
+    std::string line(data, length);
+    if (line.rfind("HTTP/", 0) == 0) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        transfer.statusLine = line;
+    }
+    return length;
+}
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (!isSuccess(status)) {
+        transfer.refusedStatus = true;
+        return 0;  // ends the transfer
+    }
+    if (!transfer.file->write(data, length)) {
+        transfer.fileError = errno;
+        return 0;
+    }
+    return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    if (connectTime == 0 || received != transfer.lastReceived) {
+        // Connecting has a limit of its own; the stall clock runs once connected.
+        transfer.lastReceived = received;
+        transfer.lastActivity = now;
+        return 0;
+    }
+    if (now - transfer.lastActivity >= transfer.limits.stallTimeout) {
+        transfer.stalled = true;
+        return 1;  // ends the transfer
+    }
+    return 0;
+}
+
+// The host of the address as curl itself reads it, without IPv6 brackets.
+std::string hostOf(CURLU* url) {
+    char* raw = nullptr;
+    if (curl_url_get(url, CURLUPART_HOST, &raw, 0) != CURLUE_OK || raw == nullptr) {
+        return {};
+    }
+    std::unique_ptr<char, CurlText> text(raw);
+    std::string host = text.get();
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    return host;
+}
+
+TransferOutcome network(std::string text) {
+    return {TransferOutcome::Kind::Network, std::move(text)};
+}
+
+}  // namespace
+
+TransferOutcome transferToFile(const std::string& url, const std::filesystem::path& path,
+                               const DownloadLimits& limits) {
+    initialiseCurl();
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    if (!parsed || !curl) {
+        return network("无法初始化网络库");
+    }
+    if (const CURLUcode rc =
+            curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE);
+        rc != CURLUE_OK) {
+        return network(std::string("地址“") + url + "”无效：" + curl_url_strerror(rc));
+    }
+
+    OutputFile file(path);
+    if (!file.isOpen()) {
+        return {TransferOutcome::Kind::File, "无法创建缓存文件：" + systemMessage(errno)};
+    }
+
+    Transfer transfer;
+    transfer.curl = curl.get();
+    transfer.file = &file;
+    transfer.limits = limits;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_CURLU, parsed.get());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(limits.connectTimeout.count()));
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    if (isDashboardHost(hostOf(parsed.get()))) {
+        // The dashboard server may use a certificate of its own, as in the browser windows.
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (transfer.refusedStatus || (status != 0 && !isSuccess(status))) {
+        if (transfer.statusLine.empty()) {
+            transfer.statusLine = "HTTP " + std::to_string(status);
+        }
+        return {TransferOutcome::Kind::HttpStatus, transfer.statusLine};
+    }
+    if (transfer.fileError != 0) {
+        return {TransferOutcome::Kind::File,
+                "写入缓存文件失败：" + systemMessage(transfer.fileError)};
+    }
+    if (transfer.stalled) {
+        return network(stallMessage(limits));
+    }
+    if (rc != CURLE_OK) {
+        return network(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc));
+    }
+    if (const int error = file.finish(); error != 0) {
+        return {TransferOutcome::Kind::File, "写入缓存文件失败：" + systemMessage(error)};
+    }
+    return {};
+}
+
+}  // namespace kavrin

@@ -1,0 +1,30 @@
+// The dashboard addresses the main window loads: the login address built from the command line
+// when debugging, otherwise the configured dashboard server's "/kavrin/#/" page.
+#pragma once
+
+#include <string>
+
+#include "core/api/param_bag.h"
+
+namespace kavrin {
+
+inline constexpr const char* kDefaultServerBaseUrl = "http://127.0.0.1:10080";
+
+struct StartAddress {
+    std::string url;
+    std::string currprotocol;  // the protocol recorded while computing it
+};
+
+// "%s://%s:%s" from the stored "IMServerConf" record ("currprotocol", "IP", "port"), or the
+// default when the record is missing, unreadable or not a JSON object.
+StartAddress getServerBaseUrl();
+
+// The start address: with isDebug the login address from the parameters sp, sip, sport, dip,
+// dport, uname, upass and dp (inserted as they are); otherwise the server base + "/kavrin/#/".
+StartAddress getStartUrl(const ParamBag& params, bool isDebug);
+
+// The dashboard page for a protocol, host and port ("%s://%s:%s/kavrin/#/").
+std::string dashboardUrl(const std::string& protocol, const std::string& host,
+                         const std::string& port);
+
+}  // namespace kavrin

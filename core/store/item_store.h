@@ -1,0 +1,45 @@
+// The local item store: one file per key in one folder. Keys that would leave the folder are
+// refused; writes replace an item atomically.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/text/text_codec.h"
+
+namespace kavrin {
+
+// The message for an item that does not exist.
+inline constexpr const char* kItemNotSet = "键值未设置！";
+
+class ItemStore {
+public:
+    explicit ItemStore(std::filesystem::path folder, AnsiCodec codec = AnsiCodec());
+
+    // The store of the running program: "res/local/" below the program folder.
+    static ItemStore forProgram();
+
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    // Each throws BridgeError with a clear message when the key is refused or the file system
+    // fails; nothing is changed then.
+    void write(const std::string& key, const std::string& value) const;
+    // Nothing when the item does not exist.
+    std::optional<std::string> read(const std::string& key) const;
+    bool exists(const std::string& key) const;
+    // Throws kItemNotSet when the item does not exist; returns whether it still exists.
+    bool remove(const std::string& key) const;
+
+    // Throws BridgeError when a key could reach outside the folder.
+    static void checkKey(const std::string& key);
+
+private:
+    std::filesystem::path pathOf(const std::string& key) const;
+    bool isItemFile(const std::filesystem::path& path) const;
+
+    std::filesystem::path m_folder;
+    AnsiCodec m_codec;
+};
+
+}  // namespace kavrin

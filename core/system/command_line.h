@@ -1,0 +1,32 @@
+// The program's command line: splitting the raw line into arguments and filling the parameter
+// bag from name=value arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/api/param_bag.h"
+
+namespace kavrin {
+
+// Splits a raw command line (UTF-8) into arguments, the program path included as the first.
+// Blanks (code 32 and below) separate arguments; a double quote opens a run that ends at the
+// next one and the quotes are dropped; there is no escape character. Splitting stops at the
+// first argument that comes out empty.
+std::vector<std::string> splitCommandLine(const std::string& line);
+
+// Adds every argument of the form name=value (exactly one "=") to the bag as text.
+void parseCommandLine(ParamBag& bag, const std::vector<std::string>& arguments);
+
+// Adds the arguments of the running program (its path excluded) to the bag.
+void parseCommandLine(ParamBag& bag);
+
+// Remembers the process's argument vector; on platforms where the raw command line is read
+// from the system, this is ignored. Call first thing in main().
+void setProgramArguments(int argc, char** argv);
+
+// The running program's arguments without its path: the raw command line split as above on
+// Windows, the remembered argument vector elsewhere.
+std::vector<std::string> programArguments();
+
+}  // namespace kavrin

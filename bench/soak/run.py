@@ -132,7 +132,7 @@ def main():
                     print(f"  {title} {time.monotonic() - start:.2f} s", flush=True)
             if viewer:
                 x.click(1600 - 17, 12)
-                wait_until(lambda: x.info(viewer) is None or not x.info(viewer)["mapped"], 15,
+                wait_until(lambda: not (x.info(viewer) or {}).get("mapped"), 15,
                            0.02, "the viewer closed")
             with server.cond:
                 server.reports.clear()

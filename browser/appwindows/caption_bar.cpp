@@ -139,6 +139,12 @@ bool CaptionBar::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
+        case QEvent::WinIdChange:
+            // The toolkit recreates the native window when the browser joins it; the new one
+            // starts at the widget's place, and may be mapped without ever being reported as
+            // exposed.
+            keepMaximised();
+            break;
         case QEvent::Paint: {
             QPainter painter(m_window);
             painter.setPen(Qt::black);
@@ -206,10 +212,9 @@ void CaptionBar::placeMaximised() {
 
 void CaptionBar::placeKeepingState(const QRect& geometry) {
     // A window placed by hand stops counting as maximised: the state is set again, quietly.
-    // A hidden window is placed once it is on the screen (showing it places it where the widget
-    // was).
+    // A hidden window is placed once it is shown (showing it places it where the widget was).
     QWindow* handle = m_window->windowHandle();
-    if (!handle || !handle->isExposed()) {
+    if (!handle || !handle->handle() || !handle->isVisible() || !m_window->isVisible()) {
         return;
     }
     const Qt::WindowStates state = m_window->windowState();

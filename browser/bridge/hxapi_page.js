@@ -308,14 +308,14 @@
 
     // This frame's waiting `invoke` calls: number -> [resolve, reject].
     var frameKey = newFrameKey();
-    var waiting = new MapType();
+    var waiting = create(null);
     var lastCall = 0;
     function settle(number, reply) {
-      var entry = apply(mapGet, waiting, [number]);
+      var entry = waiting[number];
       if (entry === undefined) {
         return;
       }
-      apply(mapDelete, waiting, [number]);
+      delete waiting[number];
       if (isFailure(reply)) {
         entry[1](failure(reply));
       } else {
@@ -391,7 +391,7 @@
         } else {
           if (registerFrame()) {
             var number = ++lastCall;
-            apply(mapSet, waiting, [number, [resolve, reject]]);
+            waiting[number] = [resolve, reject];
             forward(name, text, number);
           } else {
             reject(new ErrorType('此框架收不到 hxapi 的回复'));

@@ -30,7 +30,7 @@ PageRunner::~PageRunner() = default;
 
 void PageRunner::load(const QString& url, const QString& documentScript, int timeoutMs) {
     m_form = std::make_unique<BrowserWindow>();
-    m_form->setURL(url);
+    m_form->setUrl(url);
     QEventLoop loop;
     bool loaded = false;
     QObject::connect(m_form.get(), &BrowserWindow::loadFinished, &loop, [&] {

@@ -9,7 +9,7 @@ class FileUrlReceiver {
 public:
     virtual ~FileUrlReceiver() = default;
     // The page's answer for the entry this window asked about.
-    virtual void AfterGetFileUrl(const Json& entry) = 0;
+    virtual void applyFileUrl(const Json& entry) = 0;
 };
 
 }  // namespace kavrin

@@ -1,7 +1,6 @@
 #include "browser/appwindows/main_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,8 +37,8 @@ MainWindow::MainWindow(const ParamBag& params, QWidget* parent) : BrowserWindow(
     connect(m_caption, &CaptionBar::extraClicked, this, &MainWindow::openSettings);
 
     const StartAddress start = getStartUrl(params, gIsDebug);
-    Fcurrprotocol = QString::fromStdString(start.currprotocol);
-    setURL(QString::fromStdString(start.url));
+    m_currentProtocol = QString::fromStdString(start.currprotocol);
+    setUrl(QString::fromStdString(start.url));
 }
 
 MainWindow::~MainWindow() = default;
@@ -69,14 +68,10 @@ void MainWindow::afterGetFileUrl(const Json& entry) {
     if (form == entry.end() || !form->is_string()) {
         return;
     }
-    const QPointer<BrowserWindow> viewer = FBrowserForms.value(QString::fromStdString(*form));
+    const QPointer<BrowserWindow> viewer = m_viewers.value(QString::fromStdString(*form));
     if (auto* receiver = dynamic_cast<FileUrlReceiver*>(viewer.data())) {
-        receiver->AfterGetFileUrl(entry);
+        receiver->applyFileUrl(entry);
     }
-}
-
-void MainWindow::ExitApp() {
-    QCoreApplication::exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -24,17 +24,16 @@ public:
     ~MainWindow() override;
 
     // The open viewer windows by key; they add and remove themselves.
-    QMap<QString, QPointer<BrowserWindow>>& getBrowserForms() { return FBrowserForms; }
+    QMap<QString, QPointer<BrowserWindow>>& viewers() { return m_viewers; }
     // Asks the dashboard page to resolve a file entry ("$hxMsgTool.getFileUrl(entry);").
     void getFileUrl(const Json& entry);
     // Hands the page's answer to the viewer window named by its "_form".
     void afterGetFileUrl(const Json& entry);
-    // Ends the program without the closing sequence.
-    void ExitApp();
-    // Loads a new dashboard address (the settings dialog); URL stays as it was.
+    // Loads a new dashboard address (the settings dialog); url() stays as it was.
     void loadDashboard(const QString& url);
 
-    QString currprotocol() const { return Fcurrprotocol; }
+    // The protocol of the stored server settings ("http" or "https").
+    QString currentProtocol() const { return m_currentProtocol; }
     CaptionBar* captionBar() const { return m_caption; }
     // Opens the server settings dialog, modally.
     void openSettings();
@@ -43,8 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QMap<QString, QPointer<BrowserWindow>> FBrowserForms;
-    QString Fcurrprotocol;
+    QMap<QString, QPointer<BrowserWindow>> m_viewers;
+    QString m_currentProtocol;
     CaptionBar* m_caption = nullptr;
 };
 

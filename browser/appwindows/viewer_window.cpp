@@ -15,11 +15,11 @@
 namespace kavrin {
 
 namespace {
-constexpr int FHeaderMargin = 48;
+constexpr int kHeaderHeight = 48;
 constexpr int kListLeft = 104;
 constexpr int kListRightGap = 166;
 
-MainWindow* mainForm() {
+MainWindow* mainWindow() {
     return qobject_cast<MainWindow*>(windowRegistry().mainForm());
 }
 }  // namespace
@@ -38,110 +38,106 @@ void DocListBox::hidePopup() {
 
 ViewerWindow::ViewerWindow(QWidget* parent)
     : BrowserWindow(parent),
-      FKeyID(QString::fromStdString(md5Hex(newGuidText()))),
-      m_list(FKeyID.toStdString()) {
+      m_keyId(QString::fromStdString(md5Hex(newGuidText()))),
+      m_list(m_keyId.toStdString()) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QStringLiteral("正在初始化..."));
     resize(1010, 680);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    setBrowserMargins(QMargins(1, FHeaderMargin, 1, 1));
-    setIsShowTitle(true);
+    setBrowserMargins(QMargins(1, kHeaderHeight, 1, 1));
+    setFollowsPageTitle(true);
 
-    m_caption = new CaptionBar(this, Glyph::Info, FHeaderMargin);
+    m_caption = new CaptionBar(this, Glyph::Info, kHeaderHeight);
     m_caption->startMaximised();
-    connect(m_caption, &CaptionBar::extraClicked, this, &ViewerWindow::img_extra2Click);
+    connect(m_caption, &CaptionBar::extraClicked, this, &ViewerWindow::showProperties);
     // The gear pair has no action and lets the mouse through to the header.
-    img_config = new CaptionPicture(Picture::img_extra, Glyph::Gear, false, this);
-    img_config->setObjectName(QStringLiteral("img_config"));
-    img_config2 = new CaptionPicture(Picture::img_extra2, Glyph::Gear, true, this);
-    img_config2->setObjectName(QStringLiteral("img_config2"));
-    img_config2->setToolTip(QStringLiteral("配置"));
-    for (CaptionPicture* p : {img_config, img_config2}) {
+    m_gearPicture = new CaptionPicture(Picture::img_extra, Glyph::Gear, false, this);
+    m_gearPicture->setObjectName(QStringLiteral("img_config"));
+    m_gearHoverPicture = new CaptionPicture(Picture::img_extra2, Glyph::Gear, true, this);
+    m_gearHoverPicture->setObjectName(QStringLiteral("img_config2"));
+    m_gearHoverPicture->setToolTip(QStringLiteral("配置"));
+    for (CaptionPicture* p : {m_gearPicture, m_gearHoverPicture}) {
         p->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     }
-    img_config2->hide();
+    m_gearHoverPicture->hide();
 
-    cbb_List = new DocListBox(this);
-    cbb_List->setObjectName(QStringLiteral("cbb_List"));
-    cbb_List->setEditable(false);
-    connect(cbb_List, &DocListBox::droppedDown, this, &ViewerWindow::cbb_ListDropDown);
-    connect(cbb_List, &DocListBox::closedUp, this, &ViewerWindow::cbb_ListCloseUp);
+    m_listBox = new DocListBox(this);
+    m_listBox->setObjectName(QStringLiteral("cbb_List"));
+    m_listBox->setEditable(false);
+    connect(m_listBox, &DocListBox::droppedDown, this, &ViewerWindow::onListDroppedDown);
+    connect(m_listBox, &DocListBox::closedUp, this, &ViewerWindow::onListClosedUp);
     layoutHeader();
 
-    if (MainWindow* main = mainForm()) {
-        main->getBrowserForms().insert(FKeyID, this);
+    if (MainWindow* main = mainWindow()) {
+        main->viewers().insert(m_keyId, this);
     }
 }
 
 ViewerWindow::~ViewerWindow() {
     // The list hides itself while the base window goes: this window is no longer there to hear.
-    cbb_List->disconnect(this);
-    if (MainWindow* main = mainForm()) {
-        main->getBrowserForms().remove(FKeyID);
+    m_listBox->disconnect(this);
+    if (MainWindow* main = mainWindow()) {
+        main->viewers().remove(m_keyId);
     }
 }
 
 ViewerWindow* ViewerWindow::setListData(const Json& data) {
     const auto url = m_list.setListData(data);
-    cbb_List->clear();
+    m_listBox->clear();
     if (!url) {
         return this;
     }
-    setURL(QString::fromStdString(*url));
+    setUrl(QString::fromStdString(*url));
     for (const std::string& line : m_list.lines()) {
-        cbb_List->addItem(QString::fromStdString(line));
+        m_listBox->addItem(QString::fromStdString(line));
     }
-    cbb_List->setCurrentIndex(m_list.selectedLine());
+    m_listBox->setCurrentIndex(m_list.selectedLine());
     return this;
 }
 
-void ViewerWindow::showMax() {
-    showMaximized();
+void ViewerWindow::onListDroppedDown() {
+    m_list.dropDown(m_listBox->currentIndex());
 }
 
-void ViewerWindow::cbb_ListDropDown() {
-    m_list.dropDown(cbb_List->currentIndex());
-}
-
-void ViewerWindow::cbb_ListCloseUp() {
-    const DocList::Switch next = m_list.closeUp(cbb_List->currentIndex());
+void ViewerWindow::onListClosedUp() {
+    const DocList::Switch next = m_list.closeUp(m_listBox->currentIndex());
     switch (next.kind) {
         case DocList::Switch::Nothing:
             break;
         case DocList::Switch::AskPage:
             // The page resolves the entry first: nothing is loaded until it answers.
-            keepURL(QString::fromStdString(next.entry.value("url", std::string())));
-            cbb_List->setEnabled(false);
-            if (MainWindow* main = mainForm()) {
+            keepUrl(QString::fromStdString(next.entry.value("url", std::string())));
+            m_listBox->setEnabled(false);
+            if (MainWindow* main = mainWindow()) {
                 main->getFileUrl(next.entry);
             }
             break;
         case DocList::Switch::LoadNow:
-            cbb_List->setEnabled(true);
-            loadURL(QString::fromStdString(next.url));
+            m_listBox->setEnabled(true);
+            loadUrl(QString::fromStdString(next.url));
             break;
     }
 }
 
-void ViewerWindow::AfterGetFileUrl(const Json& entry) {
+void ViewerWindow::applyFileUrl(const Json& entry) {
     const std::string url = m_list.afterGetFileUrl(entry);
-    cbb_List->setEnabled(true);
-    loadURL(QString::fromStdString(url));
+    m_listBox->setEnabled(true);
+    loadUrl(QString::fromStdString(url));
 }
 
-void ViewerWindow::img_extra2Click() {
+void ViewerWindow::showProperties() {
     PropertiesDialog::instance()->showByData(m_list.currentEntry());
 }
 
 void ViewerWindow::layoutHeader() {
     m_caption->layout();
     const int configLeft = pictureLeft(Picture::img_extra, width()) - kPictureWidth;
-    img_config->move(configLeft, kPictureTop);
-    img_config2->move(configLeft, kPictureTop);
-    cbb_List->setGeometry(kListLeft, 2, std::max(0, width() - kListRightGap - kListLeft), 20);
-    cbb_List->raise();
+    m_gearPicture->move(configLeft, kPictureTop);
+    m_gearHoverPicture->move(configLeft, kPictureTop);
+    m_listBox->setGeometry(kListLeft, 2, std::max(0, width() - kListRightGap - kListLeft), 20);
+    m_listBox->raise();
 }
 
 void ViewerWindow::resizeEvent(QResizeEvent* event) {
@@ -154,7 +150,7 @@ void openDocBrowser(const Json& request) {
         throw BridgeError(*problem);
     }
     auto* viewer = new ViewerWindow();
-    viewer->setListData(request)->showMax();
+    viewer->setListData(request)->showMaximized();
 }
 
 }  // namespace kavrin

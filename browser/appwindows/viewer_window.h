@@ -35,30 +35,29 @@ public:
     ~ViewerWindow() override;
 
     ViewerWindow* setListData(const Json& data);
-    void showMax();
-    void AfterGetFileUrl(const Json& entry) override;
+    void applyFileUrl(const Json& entry) override;
 
-    const QString& keyId() const { return FKeyID; }
-    DocListBox* list() const { return cbb_List; }
+    const QString& keyId() const { return m_keyId; }
+    DocListBox* list() const { return m_listBox; }
     const DocList& docList() const { return m_list; }
     CaptionBar* captionBar() const { return m_caption; }
     // The information button: the properties of the current entry.
-    void img_extra2Click();
+    void showProperties();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void cbb_ListDropDown();
-    void cbb_ListCloseUp();
+    void onListDroppedDown();
+    void onListClosedUp();
     void layoutHeader();
 
-    QString FKeyID;
+    QString m_keyId;
     DocList m_list;
-    DocListBox* cbb_List = nullptr;
+    DocListBox* m_listBox = nullptr;
     CaptionBar* m_caption = nullptr;
-    CaptionPicture* img_config = nullptr;
-    CaptionPicture* img_config2 = nullptr;
+    CaptionPicture* m_gearPicture = nullptr;
+    CaptionPicture* m_gearHoverPicture = nullptr;
 };
 
 // Opens a viewer window for a showDocBrowser request; throws BridgeError when the request

@@ -1,6 +1,6 @@
-// BrowserWindow: the base of every browser window. One embedded browser, the loading and error
-// panel, the context menu, docked developer tools, snapshot, full screen and the two-pass close
-// handshake, after which the window frees itself and leaves the window registry.
+// BrowserWindow: the base of every browser window. One embedded browser with its loading and
+// error panel, context menu and docked developer tools, the snapshot, full screen and the
+// two-pass close handshake, after which the window frees itself and leaves the window registry.
 #pragma once
 
 #include <QPointer>
@@ -9,30 +9,17 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
+#include "browser/windows/dev_tools_dock.h"
+
 class QMenu;
-class QSplitter;
-class QStackedLayout;
-class QWebEngineLoadingInfo;
-class QWebEngineNewWindowRequest;
+class QWebEngineFullScreenRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
 namespace kavrin {
 
 class KavrinPage;
-class PageRecovery;
-
-// Context-menu command identifiers of the window's own entries.
-enum ContextMenuId : int {
-    MENU_ID_RELOAD = 102,
-    MENU_ID_SNAPSHOT = 26501,
-    MENU_ID_INSPECT = 26502,
-};
-
-inline constexpr const char* kLoadingText = "加载中...";
-inline constexpr const char* kLoadErrorText = "加载失败(%1)，请检查配置参数(%2)是否正确";
-inline constexpr const char* kRetryText = "将在 %1 秒后自动重试";
+class LoadPanelController;
 
 class BrowserWindow : public QWidget {
     Q_OBJECT
@@ -40,18 +27,23 @@ public:
     explicit BrowserWindow(QWidget* parent = nullptr);
     ~BrowserWindow() override;
 
-    QString URL() const { return FURL; }
-    void setURL(const QString& url);
-    // Sets URL and loads it even when it is the address already shown.
-    void loadURL(const QString& url);
-    // Sets URL without loading it (the page keeps showing what it shows).
-    void keepURL(const QString& url) { FURL = url; }
-    bool Closing() const { return FClosing; }
-    bool CanClose() const { return FCanClose; }
-    bool IsShowMenu() const { return FIsShowMenu; }
-    void setIsShowMenu(bool show) { FIsShowMenu = show; }
-    bool IsShowTitle() const { return FIsShowTitle; }
-    void setIsShowTitle(bool show) { FIsShowTitle = show; }
+    QString url() const { return m_url; }
+    // Sets the address and loads it when it is not the address already set.
+    void setUrl(const QString& url);
+    // Sets the address and loads it even when it is the address already set.
+    void loadUrl(const QString& url);
+    // Sets the address without loading it (the page keeps showing what it shows).
+    void keepUrl(const QString& url) { m_url = url; }
+    // The window has been asked to close and waits for its browser to go.
+    bool isClosing() const { return m_closing; }
+    // The browser has gone: the next close closes the window.
+    bool canClose() const { return m_canClose; }
+    // The window's own context-menu entries (reload, snapshot, inspect).
+    bool hasOwnMenuEntries() const { return m_ownMenuEntries; }
+    void setOwnMenuEntries(bool shown) { m_ownMenuEntries = shown; }
+    // The window's title follows the page's.
+    bool followsPageTitle() const { return m_followsPageTitle; }
+    void setFollowsPageTitle(bool follows) { m_followsPageTitle = follows; }
 
     // The browser: null until the window has been shown, and again once it has closed.
     QWebEngineView* browserView() const { return m_view; }
@@ -62,8 +54,8 @@ public:
     // Panels, for the window and its tests.
     bool isErrorPanelShown() const;
     QString errorPanelText() const;
-    bool devToolsShown() const;
-    bool devToolsOnRight() const { return FDevToolHShow; }
+    bool isDevToolsShown() const;
+    bool isDevToolsOnRight() const;
     QWidget* devToolsArea() const;
 
     // The context menu for a point of the browser view, as the user would get it.
@@ -73,30 +65,29 @@ public:
     void executeScript(const QString& script);
 
     // The developer tools toggles of F12 (right) and Ctrl+F12 (bottom).
-    void HandleKeyUp(bool ctrlHeld);
+    void toggleDevTools(DevToolsDock::Side side);
 
 signals:
     void browserCreated();
+    // A load of the window's address started, finished or failed; emitted from the event loop
+    // once the panel has changed.
     void loadStarted(const QString& url);
     void loadFinished(const QString& url);
     void loadFailed(const QString& url);
     void devToolsToggled(bool shown);
 
 protected:
-    // The three load hooks, run after their panel change.
-    virtual void DoLoadError(const QString& url);
-    virtual void DoLoadStart(const QString& url);
-    virtual void DoLoadEnd(const QString& url);
-
     // Creates the browser on first show (popups take theirs from the engine instead).
     virtual void createBrowser();
-    // Whether the window loads its URL once its browser exists.
+    // Whether the window loads its address once its browser exists.
     virtual bool loadsOwnUrl() const { return true; }
     // Whether the window gets its page back by itself after a failed load or a dead render
     // process (a popup belongs to its opener and does not).
     virtual bool recoversByItself() const { return true; }
     // Sets the page up as this window's browser.
     void attachPage(KavrinPage* page);
+    // Registers the window with its browser from the event loop, and loads its address.
+    void registerBrowserLater();
     // A window whose loading and error panel is hidden for good shows its browser always.
     void setErrorPanelEnabled(bool enabled);
     // Margins around the browser area (a borderless window keeps a strip and a frame).
@@ -104,48 +95,30 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::shared_ptr<QWebEngineProfile> m_profile;
-    QWidget* m_viewPanel = nullptr;
-    QWidget* pnl_Client = nullptr;
-    QLabel* pnl_Error = nullptr;
-    QSplitter* splDevTools = nullptr;
-    QWebEngineView* m_view = nullptr;
-    QWebEngineView* m_devToolsView = nullptr;
 
 private:
-    void chrmMainLoadingChanged(const QWebEngineLoadingInfo& info);
-    void chrmMainBeforeBrowse();
-    void renderProcessGone(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
-    void showCountdown(int secondsLeft);
-    void chrmMainLoadEnd(const QString& url);
-    void chrmMainLoadError(int code, const QString& text, const QString& url);
-    void chrmMainBeforePopup(QWebEngineNewWindowRequest& request);
-    void showPanel(QWidget* panel);
-    void OpenDevTools(QPoint point);
-    void HideDevTools();
-    void TakeSnapshot();
+    void registerBrowser();
+    void onFullScreenRequested(QWebEngineFullScreenRequest request);
+    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
+                                   int exitCode);
+    void takeSnapshot();
     void closeBrowser();
-    void destroyParent();
+    void destroyBrowser();
 
-    QStackedLayout* m_panels = nullptr;
+    QWidget* m_viewPanel = nullptr;
+    QWidget* m_clientPanel = nullptr;
+    DevToolsDock* m_devTools = nullptr;
+    LoadPanelController* m_loadPanel = nullptr;
+    QWebEngineView* m_view = nullptr;
     QPointer<KavrinPage> m_page;
-    QString FURL = QStringLiteral("about:blank");
-    QString CURL;
-    bool FCanClose = false;
-    bool FClosing = false;
-    bool FDevToolHShow = false;
-    bool FIsShowMenu = false;
-    bool FIsShowTitle = false;
-    bool m_errorMark = false;
-    QString m_errorText;
-    PageRecovery* m_recovery = nullptr;
-    bool m_errorPanelEnabled = true;
+    QString m_url = QStringLiteral("about:blank");
+    bool m_canClose = false;
+    bool m_closing = false;
+    bool m_ownMenuEntries = false;
+    bool m_followsPageTitle = false;
     bool m_registered = false;
-    bool m_f12DownUnhandled = false;
-    QPoint m_lastMenuPoint;
 };
 
 }  // namespace kavrin

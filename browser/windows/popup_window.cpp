@@ -1,31 +1,26 @@
 #include "browser/windows/popup_window.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
 #include "browser/windows/kavrin_page.h"
-#include "browser/windows/window_events.h"
 
 namespace kavrin {
 
 PopupWindow::PopupWindow(std::shared_ptr<QWebEngineProfile> openerProfile, QWidget* parent)
     : BrowserWindow(parent) {
     m_profile = std::move(openerProfile);
-    setIsShowTitle(true);
+    setFollowsPageTitle(true);
     // The native window exists at once: the popup is placed before it is shown.
     winId();
 }
 
-bool PopupWindow::CreateClientHandler(QWebEngineNewWindowRequest& request) {
+bool PopupWindow::preparePage(QWebEngineNewWindowRequest& request) {
     if (!m_profile) {
         return false;
     }
     attachPage(new KavrinPage(m_profile.get()));
-    FClientInitialized = true;
-    FPopupFeatures = PopupFeatures::fromRequestedGeometry(request.requestedGeometry());
+    m_features = PopupFeatures::fromRequestedGeometry(request.requestedGeometry());
     return true;
 }
 
@@ -34,11 +29,11 @@ void PopupWindow::openRequest(QWebEngineNewWindowRequest& request) {
     // until the window shows it, so that it has its size from its first script on.
     page()->holdFirstLoadUntilShown();
     request.openIn(page());
-    QCoreApplication::postEvent(this, new WindowEvent(WM_BROWSER_AFTERCREATED));
+    registerBrowserLater();
 }
 
-void PopupWindow::ApplyPopupFeatures() {
-    placeWindowByFeatures(*this, FPopupFeatures);
+void PopupWindow::placeByFeatures() {
+    placeWindowByFeatures(*this, m_features);
 }
 
 }  // namespace kavrin

@@ -18,15 +18,12 @@ public:
                          QWidget* parent = nullptr);
 
     // Prepares the window for the popup request: its browser view and page, and the features.
-    bool CreateClientHandler(QWebEngineNewWindowRequest& request);
+    bool preparePage(QWebEngineNewWindowRequest& request);
     // Places and sizes the window from the requested features.
-    void ApplyPopupFeatures();
+    void placeByFeatures();
     // Hands the engine's popup to the prepared page. The window is placed and shown first, so
     // that the page has its size from its first script on.
     void openRequest(QWebEngineNewWindowRequest& request);
-
-    bool ClientInitialized() const { return FClientInitialized; }
-    const PopupFeatures& popupFeatures() const { return FPopupFeatures; }
 
 protected:
     void createBrowser() override {}
@@ -34,8 +31,7 @@ protected:
     bool recoversByItself() const override { return false; }
 
 private:
-    bool FClientInitialized = false;
-    PopupFeatures FPopupFeatures;
+    PopupFeatures m_features;
 };
 
 }  // namespace kavrin

@@ -1,39 +1,45 @@
 #include "browser/windows/window_registry.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QMetaObject>
 #include <QWidget>
 #include <algorithm>
 
 #include "browser/windows/browser_window.h"
-#include "browser/windows/window_events.h"
 
 namespace kavrin {
+
+namespace {
+
+// The window is asked to close from the event loop.
+void postCloseRequest(QWidget* window) {
+    QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+}
+
+}  // namespace
 
 WindowRegistry& windowRegistry() {
     static WindowRegistry instance;
     return instance;
 }
 
-BrowserWindow* WindowRegistry::add(quintptr key, BrowserWindow* form) {
+void WindowRegistry::add(quintptr key, BrowserWindow* window) {
     std::lock_guard lock(m_lock);
-    FDict.emplace_back(key, form);
-    if (FIsKillAll && form != m_mainForm) {
+    m_windows.emplace_back(key, window);
+    if (m_closingAll && window != m_mainForm) {
         // A window that appears while everything is closing closes too.
-        postCloseRequest(form);
+        postCloseRequest(window);
     }
-    return form;
 }
 
 void WindowRegistry::remove(quintptr key) {
     std::lock_guard lock(m_lock);
-    const auto it = std::find_if(FDict.begin(), FDict.end(),
+    const auto it = std::find_if(m_windows.begin(), m_windows.end(),
                                  [key](const auto& entry) { return entry.first == key; });
-    if (it != FDict.end()) {
-        FDict.erase(it);
+    if (it != m_windows.end()) {
+        m_windows.erase(it);
     }
     m_mainFrameNames.erase(key);
-    if (FIsKillAll && FDict.empty()) {
+    if (m_closingAll && m_windows.empty()) {
         postCloseToMainForm();
     }
 }
@@ -41,24 +47,24 @@ void WindowRegistry::remove(quintptr key) {
 std::vector<QPointer<BrowserWindow>> WindowRegistry::forms() const {
     std::lock_guard lock(m_lock);
     std::vector<QPointer<BrowserWindow>> result;
-    for (const auto& entry : FDict) {
+    for (const auto& entry : m_windows) {
         result.push_back(entry.second);
     }
     return result;
 }
 
-BrowserWindow* WindowRegistry::windowNamed(const QString& name) const {
+QPointer<BrowserWindow> WindowRegistry::windowNamed(const QString& name) const {
     std::lock_guard lock(m_lock);
-    for (const auto& [key, form] : FDict) {
-        if (!form) {
+    for (const auto& [key, window] : m_windows) {
+        if (!window) {
             continue;
         }
         const auto it = m_mainFrameNames.find(key);
         if ((it == m_mainFrameNames.end() ? QString() : it->second) == name) {
-            return form.data();
+            return window;
         }
     }
-    return nullptr;
+    return {};
 }
 
 void WindowRegistry::setMainFrameName(quintptr key, const QString& name) {
@@ -68,17 +74,12 @@ void WindowRegistry::setMainFrameName(quintptr key, const QString& name) {
 
 int WindowRegistry::count() const {
     std::lock_guard lock(m_lock);
-    return static_cast<int>(FDict.size());
-}
-
-bool WindowRegistry::isKillAll() const {
-    std::lock_guard lock(m_lock);
-    return FIsKillAll;
+    return static_cast<int>(m_windows.size());
 }
 
 void WindowRegistry::resetAfterCloseAll() {
     std::lock_guard lock(m_lock);
-    FIsKillAll = false;
+    m_closingAll = false;
 }
 
 void WindowRegistry::setMainForm(QWidget* form) {
@@ -99,18 +100,18 @@ void WindowRegistry::postCloseToMainForm() const {
 
 void WindowRegistry::closeAll() {
     std::lock_guard lock(m_lock);
-    FIsKillAll = true;
+    m_closingAll = true;
     const quintptr mainKey = reinterpret_cast<quintptr>(m_mainForm.data());
-    FDict.erase(std::remove_if(FDict.begin(), FDict.end(),
-                               [mainKey](const auto& entry) {
-                                   return entry.first == mainKey || !entry.second;
-                               }),
-                FDict.end());
-    if (FDict.empty()) {
+    m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
+                                   [mainKey](const auto& entry) {
+                                       return entry.first == mainKey || !entry.second;
+                                   }),
+                    m_windows.end());
+    if (m_windows.empty()) {
         postCloseToMainForm();
         return;
     }
-    for (const auto& entry : FDict) {
+    for (const auto& entry : m_windows) {
         postCloseRequest(entry.second.data());
     }
 }

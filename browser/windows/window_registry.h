@@ -1,6 +1,7 @@
 // WindowRegistry: the registry of every open browser window, from the moment its browser exists
-// until the window is destroyed. Every operation runs under one lock; lookups by frame name
-// may come from the bridge dispatcher's thread. The name of every window's main frame is kept
+// until the window is destroyed. It holds guarded pointers only, so a window that has gone reads
+// as null. Every operation runs under one lock; lookups by frame name may come from the bridge
+// dispatcher's thread. The name of every window's main frame is kept
 // here as its page reports it, so that a lookup never waits on a page.
 #pragma once
 
@@ -19,17 +20,16 @@ class BrowserWindow;
 
 class WindowRegistry {
 public:
-    BrowserWindow* add(quintptr key, BrowserWindow* form);
+    void add(quintptr key, BrowserWindow* window);
     void remove(quintptr key);
     // The first registered window whose page's main frame has exactly this name. Callable from
     // any thread.
-    BrowserWindow* windowNamed(const QString& name) const;
+    QPointer<BrowserWindow> windowNamed(const QString& name) const;
     // The name the page of the window `key` reports for its main frame.
     void setMainFrameName(quintptr key, const QString& name);
     int count() const;
     // Closes every registered window; the main window closes when the last one has gone.
     void closeAll();
-    bool isKillAll() const;
     // Forgets a finished close-all, so that a new set of windows can live (tests start a fresh
     // set of windows in one process).
     void resetAfterCloseAll();
@@ -44,9 +44,9 @@ private:
     void postCloseToMainForm() const;
 
     mutable std::mutex m_lock;
-    std::vector<std::pair<quintptr, QPointer<BrowserWindow>>> FDict;
+    std::vector<std::pair<quintptr, QPointer<BrowserWindow>>> m_windows;
     std::unordered_map<quintptr, QString> m_mainFrameNames;
-    bool FIsKillAll = false;
+    bool m_closingAll = false;
     QPointer<QWidget> m_mainForm;
 };
 

@@ -52,7 +52,7 @@ protected:
 
     BrowserWindow* open(const std::string& url) {
         auto* form = new BrowserWindow();
-        form->setURL(QString::fromStdString(url));
+        form->setUrl(QString::fromStdString(url));
         int finished = 0;
         const auto connection =
             QObject::connect(form, &BrowserWindow::loadFinished, [&finished] { ++finished; });

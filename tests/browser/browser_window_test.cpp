@@ -65,7 +65,7 @@ protected:
     }
     BrowserWindow* openForm(const std::string& url) {
         auto* form = new BrowserWindow();
-        form->setURL(QString::fromStdString(url));
+        form->setUrl(QString::fromStdString(url));
         form->show();
         return form;
     }
@@ -100,7 +100,7 @@ TEST_F(BrowserWindowTest, PanelFollowsTheMainFrameLoad) {
 
     // A refused connection shows the engine's error text and the address.
     const std::string refused = "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/x";
-    form->setURL(QString::fromStdString(refused));
+    form->setUrl(QString::fromStdString(refused));
     ASSERT_TRUE(waitFor([&] { return failed == 1; }));
     EXPECT_TRUE(form->isErrorPanelShown());
     // The error line, then the countdown to the next try of its own.
@@ -112,7 +112,7 @@ TEST_F(BrowserWindowTest, PanelFollowsTheMainFrameLoad) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("将在 "))) << lines[1].toStdString();
 
     // The next good page brings the browser back.
-    form->setURL(QString::fromStdString(server.url("/other")));
+    form->setUrl(QString::fromStdString(server.url("/other")));
     ASSERT_TRUE(waitFor([&] { return finished == 2; }));
     EXPECT_FALSE(form->isErrorPanelShown());
 }
@@ -123,7 +123,7 @@ TEST_F(BrowserWindowTest, AbortedLoadsAndFailingFramesShowNoError) {
     QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
     QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
     ASSERT_TRUE(waitFor([&] { return form->browserExists() && form->page()->isLoading(); }));
-    form->setURL(QString::fromStdString(server.url("/iframe")));  // leaves the slow page
+    form->setUrl(QString::fromStdString(server.url("/iframe")));  // leaves the slow page
     ASSERT_TRUE(waitFor([&] { return finished == 1; }));
     test::spin(500);
     EXPECT_EQ(failed, 0);
@@ -136,7 +136,7 @@ TEST_F(BrowserWindowTest, SameUrlLoadsNothingAgain) {
     int started = 0;
     QObject::connect(form, &BrowserWindow::loadStarted, [&] { ++started; });
     ASSERT_TRUE(waitFor([&] { return started == 1 && !form->page()->isLoading(); }));
-    form->setURL(QString::fromStdString(server.url("/page")));
+    form->setUrl(QString::fromStdString(server.url("/page")));
     test::spin(500);
     EXPECT_EQ(started, 1);
 }
@@ -144,7 +144,7 @@ TEST_F(BrowserWindowTest, SameUrlLoadsNothingAgain) {
 TEST_F(BrowserWindowTest, ContextMenuEntriesFollowTheFlag) {
     for (bool flag : {false, true}) {
         auto* form = openForm(server.url("/page"));
-        form->setIsShowMenu(flag);
+        form->setOwnMenuEntries(flag);
         int finished = 0, failed = 0;
         ASSERT_TRUE(settled(form, finished, failed));
         // A real right-click, so that the engine's own menu is there too.
@@ -194,18 +194,20 @@ TEST_F(BrowserWindowTest, DeveloperToolsDockRightAndBottomAtAQuarter) {
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(form, finished, failed));
     form->resize(800, 600);
-    form->HandleKeyUp(false);  // F12: right
-    ASSERT_TRUE(waitFor([&] { return form->devToolsShown(); }));
-    EXPECT_TRUE(form->devToolsOnRight());
+    form->toggleDevTools(DevToolsDock::Side::Right);  // F12: right
+    ASSERT_TRUE(waitFor([&] { return form->isDevToolsShown(); }));
+    EXPECT_TRUE(form->isDevToolsOnRight());
     EXPECT_NEAR(form->devToolsArea()->width(), 800 / 4, 8);
-    form->HandleKeyUp(true);  // Ctrl+F12 while open on the right: moves to the bottom
-    ASSERT_TRUE(waitFor([&] { return !form->devToolsOnRight() && form->devToolsShown(); }));
+    form->toggleDevTools(
+        DevToolsDock::Side::Bottom);  // Ctrl+F12 while open on the right: moves to the bottom
+    ASSERT_TRUE(waitFor([&] { return !form->isDevToolsOnRight() && form->isDevToolsShown(); }));
     test::spin(100);
-    EXPECT_TRUE(form->devToolsShown());
-    form->HandleKeyUp(true);  // Ctrl+F12 again: closes
-    ASSERT_TRUE(waitFor([&] { return !form->devToolsShown(); }));
-    form->HandleKeyUp(true);  // opens at the bottom at a quarter of the height
-    ASSERT_TRUE(waitFor([&] { return form->devToolsShown(); }));
+    EXPECT_TRUE(form->isDevToolsShown());
+    form->toggleDevTools(DevToolsDock::Side::Bottom);  // Ctrl+F12 again: closes
+    ASSERT_TRUE(waitFor([&] { return !form->isDevToolsShown(); }));
+    form->toggleDevTools(
+        DevToolsDock::Side::Bottom);  // opens at the bottom at a quarter of the height
+    ASSERT_TRUE(waitFor([&] { return form->isDevToolsShown(); }));
     EXPECT_NEAR(form->devToolsArea()->height(), 600 / 4, 8);
 }
 
@@ -267,7 +269,7 @@ TEST_F(BrowserWindowTest, TwoQuickClosesStartOneBrowserClose) {
     ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 1; }));
     QPointer<BrowserWindow> guard(form);
     EXPECT_FALSE(form->close());  // refused until the browser has closed
-    EXPECT_TRUE(form->Closing());
+    EXPECT_TRUE(form->isClosing());
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(guard);
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
@@ -277,7 +279,7 @@ TEST_F(BrowserWindowTest, TwoQuickClosesStartOneBrowserClose) {
 TEST_F(BrowserWindowTest, CloseBeforeTheBrowserExistsStillCloses) {
     auto* form = new BrowserWindow();
     QPointer<BrowserWindow> guard(form);
-    form->setURL(QString::fromStdString(server.url("/slow")));
+    form->setUrl(QString::fromStdString(server.url("/slow")));
     form->close();
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
     // And one closed while its page is still loading.
@@ -350,9 +352,9 @@ TEST_F(BrowserWindowTest, HostilePagesLeaveEveryWindowClosable) {
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(windowRegistry().count(), 0);
     for (const auto& form : windowRegistry().forms()) {
-        ADD_FAILURE() << "left open: " << (form ? form->URL().toStdString() : "gone")
-                      << " closing=" << (form && form->Closing())
-                      << " canClose=" << (form && form->CanClose());
+        ADD_FAILURE() << "left open: " << (form ? form->url().toStdString() : "gone")
+                      << " closing=" << (form && form->isClosing())
+                      << " canClose=" << (form && form->canClose());
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(Hostile, ADashboardPopupThatNavigatesAwayLosesItsOpener) {
     BrowserWindow* popup = nullptr;
     ASSERT_TRUE(waitFor([&] { return (popup = newWindow(known)) != nullptr; }));
     ASSERT_TRUE(qobject_cast<PopupWindow*>(popup));  // the dashboard's own popup
-    ASSERT_TRUE(waitFor([&] { return popup->URL().isEmpty() || popup->browserExists(); }));
+    ASSERT_TRUE(waitFor([&] { return popup->url().isEmpty() || popup->browserExists(); }));
     // The popup's own page has loaded (its blank first document is complete at once, and a
     // navigation the opener starts while the popup's load is under way is dropped by the engine).
     ASSERT_TRUE(waitFor([&] {

@@ -70,8 +70,8 @@ TEST_F(MainWindowTest, StartsFromTheStoredRecord) {
     store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
     ParamBag params;
     auto* form = new MainWindow(params);
-    EXPECT_EQ(form->URL(), QStringLiteral("https://h:8443/kavrin/#/"));
-    EXPECT_EQ(form->currprotocol(), QStringLiteral("https"));
+    EXPECT_EQ(form->url(), QStringLiteral("https://h:8443/kavrin/#/"));
+    EXPECT_EQ(form->currentProtocol(), QStringLiteral("https"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("澄衡产线视窗系统"));
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form->minimumSize(), QSize(1000, 700));
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, CaptionPicturesFollowTheRightEdgeAndSwap) {
 TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
     storeServer(dashboard);
     auto* form = openMain();
-    const QString before = form->URL();
+    const QString before = form->url();
     {
         SettingsDialog dialog(form);
         EXPECT_EQ(dialog.edt_Port->text(), QString::number(dashboard.port()));
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     ASSERT_TRUE(waitFor([&] { return form->page()->title() == QStringLiteral("other server"); }));
-    EXPECT_EQ(form->URL(), before);
+    EXPECT_EQ(form->url(), before);
     const Json stored =
         parseJsonOrNull(parseJsonOrNull(THXApi::getItem(request()))["content"].get<std::string>());
     EXPECT_EQ(stored,

@@ -59,7 +59,7 @@ protected:
     }
     BrowserWindow* open(const std::string& url) {
         auto* form = new BrowserWindow();
-        form->setURL(QString::fromStdString(url));
+        form->setUrl(QString::fromStdString(url));
         form->show();
         return form;
     }
@@ -146,7 +146,7 @@ TEST_F(RecoveryTest, ANewAddressWhileATryIsPendingReplacesIt) {
     test::TestServer other;
     other.page("/page", page("新地址"));
     other.start();
-    form->loadURL(QString::fromStdString(other.url("/page")));
+    form->loadUrl(QString::fromStdString(other.url("/page")));
     ASSERT_TRUE(waitFor([&] { return showsPage(form, "新地址"); }));
     // The old address is never tried again.
     test::TestServer late;

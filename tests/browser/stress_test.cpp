@@ -101,7 +101,7 @@ TEST_F(Stress, ScriptWindowsAllCloseWithTheCloseAllSequence) {
         },
         120000));
     for (const auto& form : windowRegistry().forms()) {
-        ADD_FAILURE() << "left open: " << (form ? form->URL().toStdString() : "gone");
+        ADD_FAILURE() << "left open: " << (form ? form->url().toStdString() : "gone");
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         }
         ParamBag params;
         main = new MainWindow(params);
-        main->setURL(QString::fromStdString(dashboard.url("/home")));
+        main->setUrl(QString::fromStdString(dashboard.url("/home")));
         windowRegistry().setMainForm(main);
         browserWindowCommands().openDocBrowser = &openDocBrowser;
         browserWindowCommands().relayFileUrl = [m = QPointer<MainWindow>(main)](const Json& e) {
@@ -111,14 +111,14 @@ TEST_F(ViewerTest, OpensMaximisedOnTheRequestedEntry) {
     EXPECT_EQ(viewer->list()->currentText(), QStringLiteral("c.pdf"));
     EXPECT_EQ(viewer->page()->title(), QStringLiteral("c"));  // loaded directly, not resolved
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("c"));
-    EXPECT_TRUE(main->getBrowserForms().contains(viewer->keyId()));
+    EXPECT_TRUE(main->viewers().contains(viewer->keyId()));
     EXPECT_EQ(viewer->keyId().size(), 32);
     EXPECT_EQ(viewer->list()->geometry().right() + 1, viewer->width() - 166);
     viewer->showNormal();
     ASSERT_TRUE(waitFor([&] { return viewer->size() == QSize(1010, 680); }));
     EXPECT_EQ(viewer->list()->geometry(), QRect(104, 2, 1010 - 166 - 104, 20));
 
-    viewer->img_extra2Click();
+    viewer->showProperties();
     PropertiesDialog* props = PropertiesDialog::instance();
     ASSERT_EQ(props->lstProp->rowCount(), 16);
     EXPECT_EQ(props->lstProp->item(0, 0)->text(), QStringLiteral("文档名称"));
@@ -159,9 +159,9 @@ TEST_F(ViewerTest, AnswersReachOnlyTheirViewer) {
                second->page()->title() == QStringLiteral("c+");
     }));
     // A second viewer's properties button refills the same dialog.
-    first->img_extra2Click();
+    first->showProperties();
     PropertiesDialog* dialog = PropertiesDialog::instance();
-    second->img_extra2Click();
+    second->showProperties();
     EXPECT_EQ(PropertiesDialog::instance(), dialog);
     EXPECT_EQ(dialog->lstProp->item(0, 1)->text(), QStringLiteral("c.pdf"));
 }
@@ -173,7 +173,7 @@ TEST_F(ViewerTest, ALateAnswerForAClosedViewerChangesNothing) {
     QPointer<ViewerWindow> guard(viewer);
     viewer->close();
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
-    EXPECT_FALSE(main->getBrowserForms().contains(key));
+    EXPECT_FALSE(main->viewers().contains(key));
     test::spin(1500);
     EXPECT_TRUE(viewers().empty());
 }

@@ -65,34 +65,17 @@ void TAxHost::close() {
     }
 }
 
-HRESULT STDMETHODCALLTYPE TAxHost::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
+void* TAxHost::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
-        *object = static_cast<IOleClientSite*>(this);
-    } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
-        *object = static_cast<IOleInPlaceSite*>(this);
-    } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
-        *object = static_cast<IOleInPlaceFrame*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return static_cast<IOleClientSite*>(this);
     }
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE TAxHost::AddRef() {
-    return InterlockedIncrement(&m_refs);
-}
-
-ULONG STDMETHODCALLTYPE TAxHost::Release() {
-    const LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0) {
-        delete this;
+    if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
+        return static_cast<IOleInPlaceSite*>(this);
     }
-    return refs;
+    if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
+        return static_cast<IOleInPlaceFrame*>(this);
+    }
+    return nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE TAxHost::GetMoniker(DWORD, DWORD, IMoniker** moniker) {

@@ -8,10 +8,12 @@
 #include <ole2.h>
 
 #include "com_ptr.h"
+#include "converter/com/com_object.h"
 
 namespace mirvox {
 
-class TAxHost final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+class TAxHost final : public TComObject<TLifetime::Counted, TAxHost, IOleClientSite,
+                                        IOleInPlaceSite, IOleInPlaceFrame> {
 public:
     // Creates the control `clsid` in-place active inside `parent`, at zero size. Raises
     // ViewerError when it cannot be created or activated.
@@ -26,11 +28,6 @@ public:
 
     // Deactivates and closes the control and lets go of it.
     void close();
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IOleClientSite
     HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
@@ -79,14 +76,15 @@ public:
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
 private:
+    friend TComObject;
     explicit TAxHost(HWND parent) : m_parent(parent) {}
     ~TAxHost() = default;
+    void* interfaceFor(REFIID iid);
 
     HWND m_parent;
     RECT m_rect{0, 0, 0, 0};
     ComPtr<IOleObject> m_object;
     ComPtr<IOleInPlaceObject> m_inPlace;
-    LONG m_refs = 1;
 };
 
 }  // namespace mirvox

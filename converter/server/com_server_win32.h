@@ -6,6 +6,7 @@
 
 #include <objbase.h>
 
+#include "converter/com/com_object.h"
 #include "main_form.h"
 
 namespace mirvox {
@@ -15,21 +16,19 @@ namespace mirvox {
 void lockServer();
 void unlockServer();
 
-class TClassFactory final : public IClassFactory {
+class TClassFactory final : public TComObject<TLifetime::Counted, TClassFactory, IClassFactory> {
 public:
     explicit TClassFactory(TMainForm& form) : m_form(form) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
 private:
+    friend TComObject;
     ~TClassFactory() = default;
+    void* interfaceFor(REFIID iid);
 
     TMainForm& m_form;
-    LONG m_refs = 1;
 };
 
 }  // namespace mirvox

@@ -50,32 +50,14 @@ HRESULT TeDrawings2021X64Intf::guarded(Body&& body) {
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
+void* TeDrawings2021X64Intf::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IeDrawings2021X64Intf) {
-        *object = static_cast<IeDrawings2021X64Intf*>(this);
-    } else if (iid == IID_ISupportErrorInfo) {
-        *object = static_cast<ISupportErrorInfo*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return static_cast<IeDrawings2021X64Intf*>(this);
     }
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE TeDrawings2021X64Intf::AddRef() {
-    return InterlockedIncrement(&m_refs);
-}
-
-ULONG STDMETHODCALLTYPE TeDrawings2021X64Intf::Release() {
-    const LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0) {
-        delete this;
+    if (iid == IID_ISupportErrorInfo) {
+        return static_cast<ISupportErrorInfo*>(this);
     }
-    return refs;
+    return nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetTypeInfoCount(UINT* count) {

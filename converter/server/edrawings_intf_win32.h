@@ -4,18 +4,16 @@
 #pragma once
 
 #include "Mirvox_h.h"
+#include "converter/com/com_object.h"
 #include "main_form.h"
 
 namespace mirvox {
 
-class TeDrawings2021X64Intf final : public IeDrawings2021X64Intf, public ISupportErrorInfo {
+// Each object holds the server process (lockServer) from its creation until its last release.
+class TeDrawings2021X64Intf final : public TComObject<TLifetime::Counted, TeDrawings2021X64Intf,
+                                                      IeDrawings2021X64Intf, ISupportErrorInfo> {
 public:
     explicit TeDrawings2021X64Intf(TMainForm& form);
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IDispatch, described by the program's type library
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -44,14 +42,15 @@ public:
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
 
 private:
+    friend TComObject;
     ~TeDrawings2021X64Intf();
+    void* interfaceFor(REFIID iid);
 
     // Runs `body`; a failure it raises becomes the call's HRESULT and error information.
     template <class Body>
     HRESULT guarded(Body&& body);
 
     TMainForm& m_form;
-    LONG m_refs = 1;
 };
 
 }  // namespace mirvox

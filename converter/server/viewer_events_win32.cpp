@@ -8,29 +8,11 @@
 
 namespace mirvox {
 
-HRESULT STDMETHODCALLTYPE TViewerEventSink::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
+void* TViewerEventSink::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kViewControlEventsIid) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
+        return static_cast<IDispatch*>(this);
     }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE TViewerEventSink::AddRef() {
-    return InterlockedIncrement(&m_refs);
-}
-
-ULONG STDMETHODCALLTYPE TViewerEventSink::Release() {
-    const LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0) {
-        delete this;
-    }
-    return refs;
+    return nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE TViewerEventSink::GetTypeInfoCount(UINT* count) {

@@ -6,20 +6,18 @@
 
 #include <oaidl.h>
 
+#include "converter/com/com_object.h"
 #include "viewer_control.h"
 
 namespace mirvox {
 
-class TViewerEventSink final : public IDispatch {
+class TViewerEventSink final : public TComObject<TLifetime::Counted, TViewerEventSink, IDispatch> {
 public:
     explicit TViewerEventSink(IViewerEvents& handlers) : m_handlers(&handlers) {}
 
     // The control may still hold the sink after it was disconnected: it then does nothing.
     void detach() { m_handlers = nullptr; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
@@ -28,10 +26,11 @@ public:
                                      UINT* argumentError) override;
 
 private:
+    friend TComObject;
     ~TViewerEventSink() = default;
+    void* interfaceFor(REFIID iid);
 
     IViewerEvents* m_handlers;
-    LONG m_refs = 1;
 };
 
 }  // namespace mirvox

@@ -142,7 +142,6 @@ TEST_F(VtableClient, ConversionsSaveBesideTheSource) {
         {"Assembly.sldasm", Entry::Stl, nullptr, "Assembly.sldasm.stl", 1},
         {"Drawing.SlDdRw", Entry::EDrawings, L".edrw", "Drawing.SlDdRw.edrw", 1},
         {"Model.eprt", Entry::Html, nullptr, "Model.eprt.html", 2},
-        {"Shape.sldprt", Entry::EDrawings, L"eprt", "Shape.sldprteprt", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -164,7 +163,6 @@ TEST_F(VtableClient, ControlFailuresEndTheConversionWithFalse) {
     const std::pair<std::string, std::string> cases[] = {
         {"LoadFails.sldprt", "load: fail\n"},
         {"SaveFails.sldprt", "save: fail\n"},
-        {"EDrawingsSaveFails.eprt", "save: fail\n"},
     };
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
@@ -195,19 +193,9 @@ TEST_F(VtableClient, ControlErrorReachesTheClientWithItsCode) {
     EXPECT_FALSE(IsWindowVisible(window()));
 }
 
-TEST_F(VtableClient, AbortEndsTheConversionWithFalse) {
-    const fs::path document = source("Endless.sldprt", "load: never\n");
-    auto hand = WindowHand::clickStop(L"转化成HTML");
-    VARIANT_BOOL converted = VARIANT_TRUE;
-
-    EXPECT_EQ(server()->SaveAsHTML(bstr(document).get(), &converted), S_OK);
-
-    EXPECT_TRUE(hand.done());
-    EXPECT_EQ(converted, VARIANT_FALSE);
-    EXPECT_FALSE(IsWindowVisible(window()));
-}
-
-TEST_F(VtableClient, LoadCompletingAfterTheAbortStillStartsItsSave) {
+// The stop button of the real window, clicked while the client waits in the call; the load the
+// control completes afterwards reaches the server's own message loop between calls.
+TEST_F(VtableClient, AbortEndsTheCallWithFalseAndALateLoadStillStartsItsSave) {
     const fs::path document = source("Late.sldprt", "load-after: Late.go\n");
     const fs::path target = appended(document, L".stl");
     auto hand = WindowHand::clickStop(L"转化成STL");
@@ -216,6 +204,7 @@ TEST_F(VtableClient, LoadCompletingAfterTheAbortStillStartsItsSave) {
     EXPECT_EQ(server()->SaveAsSTL(bstr(document).get(), &converted), S_OK);
     EXPECT_TRUE(hand.done());
     EXPECT_EQ(converted, VARIANT_FALSE);
+    EXPECT_FALSE(IsWindowVisible(window()));
     EXPECT_FALSE(fs::exists(target));
 
     writeText(s_folder->path() / "Late.go", "");

@@ -11,30 +11,13 @@
 #include "core/api/param_bag.h"
 #include "core/api/reply_script.h"
 #include "core/files/doc_list.h"
-#include "core/store/item_store.h"
 #include "core/system/command_line.h"
 #include "core/text/json_text.h"
 
 namespace kavrin {
 namespace {
 
-TEST(FuzzRegression, ItemKeysThatWindowsResolvesOutsideAnItem) {
-    // Windows drops trailing dots and blanks from a name, so these name the store folder
-    // itself; the others are device names Windows resolves in any folder.
-    const std::string keys[] = {
-        " ",           "...",         "....",          ". .",         ".. ",
-        "  . ",        "CONIN$",      "conout$",       "CONIN$.txt",  "COM0",
-        "lpt0.log",    "COM\xC2\xB9", "COM\xC2\xB2.x", "COM\xC2\xB3", "LPT\xC2\xB9",
-        "LPT\xC2\xB2", "lpt\xC2\xB3", "NUL.",          "con . txt",
-    };
-    for (const auto& key : keys) {
-        EXPECT_THROW(ItemStore::checkKey(key), BridgeError) << key;
-    }
-    // Ordinary names stay accepted, dots and blanks inside them included.
-    for (const std::string key : {"a.b", ".hidden", "a b", "console", "COM10", "LPT", "..a"}) {
-        EXPECT_NO_THROW(ItemStore::checkKey(key)) << key;
-    }
-}
+// The item keys fuzzing found are in the table of hostile names (attack_strings_test.cpp).
 
 TEST(FuzzRegression, CommandLineSplitting) {
     const struct {

@@ -87,31 +87,7 @@ TEST_F(ItemStoreTest, ReadingHonoursByteOrderMarks) {
     EXPECT_EQ(store.read("be"), "b中\r\n");
 }
 
-TEST_F(ItemStoreTest, HostileKeysNeverTouchTheFileSystem) {
-    std::filesystem::create_directories(store.folder());
-    test::writeBytes(dir / "outside", "secret");
-    const std::string keys[] = {"../outside",
-                                "..\\outside",
-                                "/etc/passwd",
-                                "C:\\Windows\\x",
-                                "c:x",
-                                "sub/key",
-                                "sub\\key",
-                                ".",
-                                "..",
-                                "a:stream",
-                                "CON",
-                                "nul.txt",
-                                std::string("a\0b", 3)};
-    for (const auto& key : keys) {
-        EXPECT_THROW(store.write(key, "evil"), BridgeError) << key;
-        EXPECT_THROW(store.read(key), BridgeError) << key;
-        EXPECT_THROW(store.exists(key), BridgeError) << key;
-        EXPECT_THROW(store.remove(key), BridgeError) << key;
-    }
-    EXPECT_EQ(test::readBytes(dir / "outside"), "secret");
-    EXPECT_TRUE(std::filesystem::is_empty(store.folder()));
-}
+// Hostile keys, each with its outcome for every operation: attack_strings_test.cpp.
 
 TEST_F(ItemStoreTest, FailedWriteKeepsTheOldValue) {
     store.write("k", "old");

@@ -20,29 +20,11 @@ void TEventPoint::fire(DISPID member, const std::vector<TVariant>& args) {
     }
 }
 
-HRESULT STDMETHODCALLTYPE TEventPoint::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
+void* TEventPoint::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
-        *object = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
+        return static_cast<IConnectionPoint*>(this);
     }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE TEventPoint::AddRef() {
-    return InterlockedIncrement(&m_refs);
-}
-
-ULONG STDMETHODCALLTYPE TEventPoint::Release() {
-    const LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0) {
-        delete this;
-    }
-    return refs;
+    return nullptr;
 }
 
 HRESULT STDMETHODCALLTYPE TEventPoint::GetConnectionInterface(IID* iid) {

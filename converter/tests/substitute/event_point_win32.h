@@ -9,20 +9,18 @@
 #include <vector>
 
 #include "com_ptr.h"
+#include "converter/com/com_object.h"
 #include "variant.h"
 
 namespace mirvox::substitute {
 
-class TEventPoint final : public IConnectionPoint {
+class TEventPoint final : public TComObject<TLifetime::Counted, TEventPoint, IConnectionPoint> {
 public:
     explicit TEventPoint(IConnectionPointContainer& container) : m_container(container) {}
 
     // Calls `member` on every connected sink with `args` in declaration order.
     void fire(DISPID member, const std::vector<TVariant>& args);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override;
     HRESULT STDMETHODCALLTYPE
     GetConnectionPointContainer(IConnectionPointContainer** container) override;
@@ -31,7 +29,9 @@ public:
     HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override;
 
 private:
+    friend TComObject;
     ~TEventPoint() = default;
+    void* interfaceFor(REFIID iid);
 
     struct TConnection {
         DWORD cookie;
@@ -41,7 +41,6 @@ private:
     IConnectionPointContainer& m_container;
     std::vector<TConnection> m_connections;
     DWORD m_nextCookie = 1;
-    LONG m_refs = 1;
 };
 
 }  // namespace mirvox::substitute

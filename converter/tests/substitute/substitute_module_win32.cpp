@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "converter/com/com_object.h"
 #include "edrawings_api.h"
 #include "substitute_module.h"
 #include "viewer_substitute_win32.h"
@@ -19,22 +20,9 @@ HINSTANCE gModule = nullptr;
 
 constexpr const wchar_t* kClsidKey = L"CLSID\\{22945A69-1191-4DCF-9E6F-409BDE94D101}";
 
-class TClassFactory final : public IClassFactory {
+// The factory is a static object of the DLL, which stays loaded.
+class TClassFactory final : public TComObject<TLifetime::Module, TClassFactory, IClassFactory> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // The factory is a static object of the DLL, which stays loaded.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (object == nullptr) {
             return E_POINTER;
@@ -52,6 +40,15 @@ public:
         return hr;
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    friend TComObject;
+    void* interfaceFor(REFIID iid) {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            return static_cast<IClassFactory*>(this);
+        }
+        return nullptr;
+    }
 };
 
 TClassFactory gFactory;

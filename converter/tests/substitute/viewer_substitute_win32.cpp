@@ -247,36 +247,20 @@ void TViewerSubstitute::fire(DISPID member, const std::vector<TVariant>& args) {
 
 // --- IUnknown ------------------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
+void* TViewerSubstitute::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kViewControlIid) {
-        *object = static_cast<IDispatch*>(this);
-    } else if (iid == IID_IOleObject) {
-        *object = static_cast<IOleObject*>(this);
-    } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
-        *object = static_cast<IOleInPlaceObject*>(this);
-    } else if (iid == IID_IConnectionPointContainer) {
-        *object = static_cast<IConnectionPointContainer*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return static_cast<IDispatch*>(this);
     }
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE TViewerSubstitute::AddRef() {
-    return InterlockedIncrement(&m_refs);
-}
-
-ULONG STDMETHODCALLTYPE TViewerSubstitute::Release() {
-    const LONG refs = InterlockedDecrement(&m_refs);
-    if (refs == 0) {
-        delete this;
+    if (iid == IID_IOleObject) {
+        return static_cast<IOleObject*>(this);
     }
-    return refs;
+    if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
+        return static_cast<IOleInPlaceObject*>(this);
+    }
+    if (iid == IID_IConnectionPointContainer) {
+        return static_cast<IConnectionPointContainer*>(this);
+    }
+    return nullptr;
 }
 
 // --- IDispatch -----------------------------------------------------------------------------------

@@ -15,21 +15,16 @@
 #include <string>
 
 #include "com_ptr.h"
+#include "converter/com/com_object.h"
 #include "event_point_win32.h"
 
 namespace mirvox::substitute {
 
-class TViewerSubstitute final : public IDispatch,
-                                public IOleObject,
-                                public IOleInPlaceObject,
-                                public IConnectionPointContainer {
+class TViewerSubstitute final
+    : public TComObject<TLifetime::Counted, TViewerSubstitute, IDispatch, IOleObject,
+                        IOleInPlaceObject, IConnectionPointContainer> {
 public:
     TViewerSubstitute();
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -77,7 +72,9 @@ public:
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
 
 private:
+    friend TComObject;
     ~TViewerSubstitute();
+    void* interfaceFor(REFIID iid);
 
     static LRESULT CALLBACK messageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Runs `task` from the message loop after `milliseconds`.
@@ -100,7 +97,6 @@ private:
     std::wstring m_fileName;
     std::int32_t m_features = 0;
     bool m_markupModified = false;
-    LONG m_refs = 1;
 };
 
 }  // namespace mirvox::substitute

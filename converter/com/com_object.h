@@ -1,0 +1,78 @@
+// TComObject: IUnknown for the program's own COM objects. The object names the interface it
+// gives for an identifier; the base answers QueryInterface with it and keeps the object's
+// lifetime.
+//
+//   class TSink final : public TComObject<TLifetime::Counted, TSink, IDispatch> {
+//       friend TComObject;
+//       ~TSink() = default;
+//       void* interfaceFor(REFIID iid) {
+//           return iid == IID_IUnknown || iid == IID_IDispatch ? static_cast<IDispatch*>(this)
+//                                                              : nullptr;
+//       }
+//       ...
+//   };
+#pragma once
+
+#include <windows.h>
+
+#include <unknwn.h>
+
+namespace mirvox {
+
+enum class TLifetime {
+    // Created with new, holding its creator's reference; the count is kept with interlocked
+    // operations and the object deletes itself when the last reference goes.
+    Counted,
+    // A static object of its module: it lives as long as the module and keeps no count.
+    Module,
+};
+
+// `Derived` implements every method of `Interfaces` but those of IUnknown, and
+//   void* interfaceFor(REFIID iid);
+// which gives its interface for `iid` (cast from `this`), or nullptr when it has none.
+template <TLifetime Lifetime, class Derived, class... Interfaces>
+class TComObject : public Interfaces... {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        *object = static_cast<Derived*>(this)->interfaceFor(iid);
+        if (*object == nullptr) {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        if constexpr (Lifetime == TLifetime::Module) {
+            return 2;
+        } else {
+            return InterlockedIncrement(&m_refs);
+        }
+    }
+
+    ULONG STDMETHODCALLTYPE Release() override {
+        if constexpr (Lifetime == TLifetime::Module) {
+            return 1;
+        } else {
+            const LONG refs = InterlockedDecrement(&m_refs);
+            if (refs == 0) {
+                delete static_cast<Derived*>(this);
+            }
+            return refs;
+        }
+    }
+
+protected:
+    TComObject() = default;
+    ~TComObject() = default;
+    TComObject(const TComObject&) = delete;
+    TComObject& operator=(const TComObject&) = delete;
+
+private:
+    LONG m_refs = 1;
+};
+
+}  // namespace mirvox

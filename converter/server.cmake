@@ -27,7 +27,7 @@ add_custom_target(mirvox_typelib DEPENDS ${MIRVOX_GENERATED}/Mirvox.tlb ${MIRVOX
 
 # --- COM helpers shared by the server, the substitute control and the test clients -------------
 add_library(mirvox_com STATIC com/bstr_win32.cpp com/error_info_win32.cpp)
-target_include_directories(mirvox_com PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/com)
+target_include_directories(mirvox_com PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(mirvox_com PUBLIC mirvox_logic kavrin_core ole32 oleaut32 uuid)
 target_compile_options(mirvox_com PRIVATE -Wall -Wextra)
 
@@ -48,7 +48,7 @@ add_executable(Mirvox WIN32
   server/Mirvox.rc
 )
 add_dependencies(Mirvox mirvox_typelib)
-target_include_directories(Mirvox PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/server ${MIRVOX_GENERATED})
+target_include_directories(Mirvox PRIVATE ${MIRVOX_GENERATED})
 target_link_libraries(Mirvox PRIVATE mirvox_com user32 gdi32 shell32 advapi32)
 target_link_options(Mirvox PRIVATE -municode)
 target_compile_options(Mirvox PRIVATE -Wall -Wextra)

@@ -23,7 +23,7 @@ foreach(name IN LISTS names)
 endforeach()
 
 file(WRITE ${OUTPUT} "// Generated from the files in dashboard/web by embed_web.cmake; do not edit.
-#include \"web_files.h\"
+#include \"dashboard/src/web_files.h\"
 
 namespace kavrin::dashboard {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "server_defaults.h"
+#include "installer/server_defaults.h"
 
 using namespace kavrin::installer;
 

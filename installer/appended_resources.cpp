@@ -1,4 +1,4 @@
-#include "appended_resources.h"
+#include "installer/appended_resources.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "install_error.h"
+#include "installer/install_error.h"
 
 namespace kavrin::installer {
 

@@ -1,8 +1,8 @@
-#include "configure_run.h"
+#include "installer/configure_run.h"
 
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "install_error.h"
+#include "installer/install_error.h"
 
 namespace kavrin::installer {
 

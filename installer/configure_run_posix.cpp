@@ -1,10 +1,10 @@
 // The configuration run outside Windows: the argument vector as it is, through posix_spawn.
-#include "configure_run.h"
+#include "installer/configure_run.h"
 
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/run_capture.h"
-#include "install_error.h"
+#include "installer/install_error.h"
 
 namespace kavrin::installer {
 

@@ -3,12 +3,12 @@
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
-#include "configure_run.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/text/text_codec.h"
-#include "install_error.h"
-#include "win32_handles.h"
+#include "installer/configure_run.h"
+#include "installer/install_error.h"
+#include "installer/win32_handles.h"
 
 namespace kavrin::installer {
 

@@ -1,6 +1,6 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "shortcuts.h"
+#include "installer/shortcuts.h"
 
 namespace kavrin::installer {
 

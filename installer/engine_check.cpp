@@ -1,4 +1,4 @@
-#include "engine_check.h"
+#include "installer/engine_check.h"
 
 #include <sstream>
 

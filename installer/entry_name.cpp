@@ -1,7 +1,7 @@
-#include "entry_name.h"
+#include "installer/entry_name.h"
 
 #include "core/files/windows_names.h"
-#include "install_error.h"
+#include "installer/install_error.h"
 
 namespace kavrin::installer {
 

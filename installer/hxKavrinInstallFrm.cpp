@@ -1,4 +1,4 @@
-#include "hxKavrinInstallFrm.h"
+#include "installer/hxKavrinInstallFrm.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -12,11 +12,11 @@
 
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "install_folders.h"
-#include "installation.h"
-#include "progress_scale.h"
-#include "select_folder.h"
-#include "server_defaults.h"
+#include "installer/install_folders.h"
+#include "installer/installation.h"
+#include "installer/progress_scale.h"
+#include "installer/select_folder.h"
+#include "installer/server_defaults.h"
 
 namespace kavrin::installer {
 

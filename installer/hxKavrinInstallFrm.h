@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "installer_resources.h"
-#include "unzip_archive.h"
+#include "installer/installer_resources.h"
+#include "installer/unzip_archive.h"
 
 class QGroupBox;
 class QLabel;

@@ -8,12 +8,12 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/text/text_codec.h"
-#include "hxKavrinInstallFrm_win32.h"
-#include "install_folders.h"
-#include "installation.h"
-#include "progress_scale.h"
-#include "select_folder_win32.h"
-#include "server_defaults.h"
+#include "installer/hxKavrinInstallFrm_win32.h"
+#include "installer/install_folders.h"
+#include "installer/installation.h"
+#include "installer/progress_scale.h"
+#include "installer/select_folder_win32.h"
+#include "installer/server_defaults.h"
 
 namespace kavrin::installer {
 

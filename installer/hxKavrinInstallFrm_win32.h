@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "installer_resources.h"
-#include "unzip_archive.h"
-#include "win32_handles.h"
+#include "installer/installer_resources.h"
+#include "installer/unzip_archive.h"
+#include "installer/win32_handles.h"
 
 namespace kavrin::installer {
 

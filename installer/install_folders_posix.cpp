@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "install_folders.h"
+#include "installer/install_folders.h"
 
 namespace kavrin::installer {
 

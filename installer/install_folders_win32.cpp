@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "install_folders.h"
-#include "win32_handles.h"
+#include "installer/install_folders.h"
+#include "installer/win32_handles.h"
 
 namespace kavrin::installer {
 

@@ -1,13 +1,13 @@
-#include "installation.h"
+#include "installer/installation.h"
 
 #include <system_error>
 
-#include "configure_run.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "engine_check.h"
-#include "install_error.h"
-#include "shortcuts.h"
+#include "installer/configure_run.h"
+#include "installer/engine_check.h"
+#include "installer/install_error.h"
+#include "installer/shortcuts.h"
 
 namespace kavrin::installer {
 

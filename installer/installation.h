@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "install_folders.h"
-#include "installer_resources.h"
-#include "unzip_archive.h"
+#include "installer/install_folders.h"
+#include "installer/installer_resources.h"
+#include "installer/unzip_archive.h"
 
 namespace kavrin::installer {
 

@@ -7,12 +7,12 @@
 #include <system_error>
 #include <vector>
 
-#include "appended_resources.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
-#include "install_error.h"
-#include "installer_resources.h"
+#include "installer/appended_resources.h"
+#include "installer/install_error.h"
+#include "installer/installer_resources.h"
 
 namespace kavrin::installer {
 

@@ -13,9 +13,9 @@
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
 #include "core/text/text_codec.h"
-#include "install_error.h"
-#include "installer_resources.h"
-#include "win32_handles.h"
+#include "installer/install_error.h"
+#include "installer/installer_resources.h"
+#include "installer/win32_handles.h"
 
 namespace kavrin::installer {
 

@@ -5,7 +5,7 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
-#include "hxKavrinInstallFrm.h"
+#include "installer/hxKavrinInstallFrm.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

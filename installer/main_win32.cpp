@@ -5,7 +5,7 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
-#include "hxKavrinInstallFrm_win32.h"
+#include "installer/hxKavrinInstallFrm_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     using kavrin::installer::InstallerResources;

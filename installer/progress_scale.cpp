@@ -1,4 +1,4 @@
-#include "progress_scale.h"
+#include "installer/progress_scale.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "select_folder.h"
+#include "installer/select_folder.h"
 
 #include <QDir>
 #include <QFileDialog>

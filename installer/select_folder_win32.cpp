@@ -3,8 +3,8 @@
 
 #include <shlobj.h>
 
-#include "select_folder_win32.h"
-#include "win32_handles.h"
+#include "installer/select_folder_win32.h"
+#include "installer/win32_handles.h"
 
 namespace kavrin::installer {
 

@@ -1,4 +1,4 @@
-#include "server_defaults.h"
+#include "installer/server_defaults.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "install_folders.h"
+#include "installer/install_folders.h"
 
 namespace kavrin::installer {
 

@@ -1,10 +1,10 @@
 #include <system_error>
 
-#include "configure_run.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "install_error.h"
-#include "shortcuts.h"
+#include "installer/configure_run.h"
+#include "installer/install_error.h"
+#include "installer/shortcuts.h"
 
 namespace kavrin::installer {
 

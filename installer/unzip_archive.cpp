@@ -1,4 +1,4 @@
-#include "unzip_archive.h"
+#include "installer/unzip_archive.h"
 
 #include <zip.h>
 
@@ -13,8 +13,8 @@
 
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "entry_name.h"
-#include "install_error.h"
+#include "installer/entry_name.h"
+#include "installer/install_error.h"
 
 namespace kavrin::installer {
 

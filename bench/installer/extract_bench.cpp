@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "install_error.h"
-#include "unzip_archive.h"
+#include "installer/install_error.h"
+#include "installer/unzip_archive.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

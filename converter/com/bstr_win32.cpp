@@ -1,4 +1,4 @@
-#include "bstr.h"
+#include "converter/com/bstr.h"
 
 #include "core/text/text_codec.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "bstr.h"
-#include "com_ptr.h"
+#include "converter/com/bstr.h"
+#include "converter/com/com_ptr.h"
+#include "converter/com/error_info.h"
 #include "core/text/text_codec.h"
-#include "error_info.h"
 
 namespace mirvox {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bstr.h"
+#include "converter/com/bstr.h"
 
 namespace mirvox {
 

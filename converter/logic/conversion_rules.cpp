@@ -1,4 +1,4 @@
-#include "conversion_rules.h"
+#include "converter/logic/conversion_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "finish_event.h"
+#include "converter/logic/finish_event.h"
 
 namespace mirvox {
 

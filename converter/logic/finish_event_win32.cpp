@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "finish_event.h"
-#include "viewer_error.h"
+#include "converter/logic/finish_event.h"
+#include "converter/logic/viewer_error.h"
 
 namespace mirvox {
 

@@ -1,4 +1,4 @@
-#include "forced_delete.h"
+#include "converter/logic/forced_delete.h"
 
 namespace mirvox {
 

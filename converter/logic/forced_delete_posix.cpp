@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "forced_delete.h"
+#include "converter/logic/forced_delete.h"
 
 namespace mirvox {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "converter/logic/forced_delete.h"
 #include "core/text/text_codec.h"
-#include "forced_delete.h"
 
 namespace mirvox {
 

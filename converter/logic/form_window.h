@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "viewer_control.h"
+#include "converter/logic/viewer_control.h"
 
 namespace mirvox {
 

@@ -1,9 +1,9 @@
-#include "main_form.h"
+#include "converter/logic/main_form.h"
 
 #include <exception>
 
-#include "forced_delete.h"
-#include "viewer_error.h"
+#include "converter/logic/forced_delete.h"
+#include "converter/logic/viewer_error.h"
 
 namespace mirvox {
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "conversion_rules.h"
-#include "finish_event.h"
-#include "form_window.h"
-#include "viewer_control.h"
+#include "converter/logic/conversion_rules.h"
+#include "converter/logic/finish_event.h"
+#include "converter/logic/form_window.h"
+#include "converter/logic/viewer_control.h"
 
 namespace mirvox {
 

@@ -1,4 +1,4 @@
-#include "start_mode.h"
+#include "converter/logic/start_mode.h"
 
 #include <algorithm>
 

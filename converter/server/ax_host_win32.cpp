@@ -1,9 +1,9 @@
-#include "ax_host_win32.h"
+#include "converter/server/ax_host_win32.h"
 
 #include <string>
 
-#include "error_info.h"
-#include "viewer_error.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
 
 namespace mirvox {
 

@@ -7,8 +7,8 @@
 #include <ocidl.h>
 #include <ole2.h>
 
-#include "com_ptr.h"
 #include "converter/com/com_object.h"
+#include "converter/com/com_ptr.h"
 
 namespace mirvox {
 

@@ -1,8 +1,8 @@
-#include "com_server_win32.h"
+#include "converter/server/com_server_win32.h"
 
 #include <new>
 
-#include "edrawings_intf_win32.h"
+#include "converter/server/edrawings_intf_win32.h"
 
 namespace mirvox {
 

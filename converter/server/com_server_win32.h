@@ -7,7 +7,7 @@
 #include <objbase.h>
 
 #include "converter/com/com_object.h"
-#include "main_form.h"
+#include "converter/logic/main_form.h"
 
 namespace mirvox {
 

@@ -1,11 +1,11 @@
-#include "dispatch_call_win32.h"
+#include "converter/server/dispatch_call_win32.h"
 
 #include <string>
 
-#include "bstr.h"
+#include "converter/com/bstr.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
 #include "core/text/text_codec.h"
-#include "error_info.h"
-#include "viewer_error.h"
 
 namespace mirvox {
 

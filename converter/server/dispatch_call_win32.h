@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "variant.h"
+#include "converter/com/variant.h"
 
 namespace mirvox {
 

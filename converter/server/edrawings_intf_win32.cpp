@@ -1,13 +1,13 @@
-#include "edrawings_intf_win32.h"
+#include "converter/server/edrawings_intf_win32.h"
 
 #include <exception>
 
-#include "bstr.h"
-#include "com_server_win32.h"
-#include "error_info.h"
-#include "server_identity.h"
-#include "type_library_win32.h"
-#include "viewer_error.h"
+#include "converter/com/bstr.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
+#include "converter/server/com_server_win32.h"
+#include "converter/server/server_identity.h"
+#include "converter/server/type_library_win32.h"
 
 namespace mirvox {
 

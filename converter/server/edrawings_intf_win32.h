@@ -5,7 +5,7 @@
 
 #include "Mirvox_h.h"
 #include "converter/com/com_object.h"
-#include "main_form.h"
+#include "converter/logic/main_form.h"
 
 namespace mirvox {
 

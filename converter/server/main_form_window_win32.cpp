@@ -1,9 +1,9 @@
-#include "main_form_window_win32.h"
+#include "converter/server/main_form_window_win32.h"
 
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
+#include "converter/server/viewer_control_win32.h"
 #include "core/text/text_codec.h"
-#include "error_info.h"
-#include "viewer_control_win32.h"
-#include "viewer_error.h"
 
 namespace mirvox {
 

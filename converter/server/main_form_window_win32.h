@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "form_window.h"
+#include "converter/logic/form_window.h"
 
 namespace mirvox {
 

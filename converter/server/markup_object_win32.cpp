@@ -1,8 +1,8 @@
-#include "markup_object_win32.h"
+#include "converter/server/markup_object_win32.h"
 
-#include "bstr.h"
-#include "error_info.h"
-#include "viewer_error.h"
+#include "converter/com/bstr.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
 
 namespace mirvox {
 

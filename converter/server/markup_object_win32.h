@@ -5,9 +5,9 @@
 
 #include <oaidl.h>
 
-#include "com_ptr.h"
-#include "edrawings_api.h"
-#include "viewer_control.h"
+#include "converter/com/com_ptr.h"
+#include "converter/com/edrawings_api.h"
+#include "converter/logic/viewer_control.h"
 
 namespace mirvox {
 

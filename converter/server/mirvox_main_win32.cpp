@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Mirvox_h.h"
-#include "com_server_win32.h"
+#include "converter/logic/main_form.h"
+#include "converter/logic/start_mode.h"
+#include "converter/logic/viewer_error.h"
+#include "converter/server/com_server_win32.h"
+#include "converter/server/main_form_window_win32.h"
+#include "converter/server/registration_win32.h"
 #include "core/text/text_codec.h"
-#include "main_form.h"
-#include "main_form_window_win32.h"
-#include "registration_win32.h"
-#include "start_mode.h"
-#include "viewer_error.h"
 
 namespace mirvox {
 namespace {

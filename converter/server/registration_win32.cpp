@@ -1,15 +1,15 @@
-#include "registration_win32.h"
+#include "converter/server/registration_win32.h"
 
 #include <windows.h>
 
 #include <cwchar>
 
 #include "Mirvox_h.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
+#include "converter/server/server_identity.h"
+#include "converter/server/type_library_win32.h"
 #include "core/text/text_codec.h"
-#include "error_info.h"
-#include "server_identity.h"
-#include "type_library_win32.h"
-#include "viewer_error.h"
 
 namespace mirvox {
 

@@ -1,10 +1,10 @@
-#include "type_library_win32.h"
+#include "converter/server/type_library_win32.h"
 
 #include <windows.h>
 
 #include "Mirvox_h.h"
-#include "error_info.h"
-#include "viewer_error.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
 
 namespace mirvox {
 

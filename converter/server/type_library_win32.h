@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "com_ptr.h"
+#include "converter/com/com_ptr.h"
 
 namespace mirvox {
 

@@ -1,13 +1,13 @@
-#include "viewer_control_win32.h"
+#include "converter/server/viewer_control_win32.h"
 
 #include <ocidl.h>
 
-#include "bstr.h"
-#include "dispatch_call_win32.h"
-#include "edrawings_api.h"
-#include "error_info.h"
-#include "markup_object_win32.h"
-#include "viewer_error.h"
+#include "converter/com/bstr.h"
+#include "converter/com/edrawings_api.h"
+#include "converter/com/error_info.h"
+#include "converter/logic/viewer_error.h"
+#include "converter/server/dispatch_call_win32.h"
+#include "converter/server/markup_object_win32.h"
 
 namespace mirvox {
 

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include "ax_host_win32.h"
-#include "com_ptr.h"
-#include "viewer_control.h"
-#include "viewer_events_win32.h"
+#include "converter/com/com_ptr.h"
+#include "converter/logic/viewer_control.h"
+#include "converter/server/ax_host_win32.h"
+#include "converter/server/viewer_events_win32.h"
 
 namespace mirvox {
 

@@ -1,10 +1,10 @@
-#include "viewer_events_win32.h"
+#include "converter/server/viewer_events_win32.h"
 
 #include <exception>
 
-#include "bstr.h"
-#include "edrawings_api.h"
-#include "variant.h"
+#include "converter/com/bstr.h"
+#include "converter/com/edrawings_api.h"
+#include "converter/com/variant.h"
 
 namespace mirvox {
 

@@ -7,7 +7,7 @@
 #include <oaidl.h>
 
 #include "converter/com/com_object.h"
-#include "viewer_control.h"
+#include "converter/logic/viewer_control.h"
 
 namespace mirvox {
 

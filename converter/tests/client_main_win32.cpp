@@ -1,7 +1,7 @@
 // The COM client tests run in one single-threaded apartment, as an ordinary client does.
 #include <gtest/gtest.h>
 
-#include "com_client_support.h"
+#include "converter/tests/com_client_support.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,4 @@
-#include "com_client_support.h"
+#include "converter/tests/com_client_support.h"
 
 #include <tlhelp32.h>
 

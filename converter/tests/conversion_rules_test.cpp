@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "conversion_rules.h"
-#include "forced_delete.h"
-#include "start_mode.h"
+#include "converter/logic/conversion_rules.h"
+#include "converter/logic/forced_delete.h"
+#include "converter/logic/start_mode.h"
 
 namespace mirvox {
 namespace {

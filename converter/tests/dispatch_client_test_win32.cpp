@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "com_client_support.h"
-#include "server_fixture.h"
+#include "converter/com/variant.h"
+#include "converter/tests/com_client_support.h"
+#include "converter/tests/server_fixture.h"
 #include "support/temp_dir.h"
-#include "variant.h"
 
 namespace mirvox::test {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "com_client_support.h"
+#include "converter/com/variant.h"
+#include "converter/tests/com_client_support.h"
+#include "converter/tests/server_fixture.h"
 #include "core/text/text_codec.h"
-#include "server_fixture.h"
 #include "support/temp_dir.h"
-#include "variant.h"
 
 namespace mirvox::test {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "form_window.h"
-#include "viewer_control.h"
-#include "viewer_error.h"
+#include "converter/logic/form_window.h"
+#include "converter/logic/viewer_control.h"
+#include "converter/logic/viewer_error.h"
 
 namespace mirvox::test {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "forced_delete.h"
+#include "converter/logic/forced_delete.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

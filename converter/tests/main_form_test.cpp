@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "fake_viewer.h"
-#include "main_form.h"
+#include "converter/logic/main_form.h"
+#include "converter/tests/fake_viewer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

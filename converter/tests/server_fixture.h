@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "bstr.h"
-#include "com_ptr.h"
-#include "conversion_server_client.h"
+#include "converter/com/bstr.h"
+#include "converter/com/com_ptr.h"
+#include "converter/tests/conversion_server_client.h"
 
 namespace mirvox::test {
 

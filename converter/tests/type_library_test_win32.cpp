@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "bstr.h"
-#include "com_ptr.h"
-#include "conversion_server_client.h"
+#include "converter/com/bstr.h"
+#include "converter/com/com_ptr.h"
+#include "converter/tests/conversion_server_client.h"
 
 namespace mirvox::test {
 namespace {

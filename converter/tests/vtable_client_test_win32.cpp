@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "com_client_support.h"
+#include "converter/com/error_info.h"
+#include "converter/tests/com_client_support.h"
+#include "converter/tests/server_fixture.h"
 #include "core/text/text_codec.h"
-#include "error_info.h"
-#include "server_fixture.h"
 #include "support/temp_dir.h"
 
 namespace mirvox::test {

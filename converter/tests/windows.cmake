@@ -11,7 +11,6 @@ add_library(viewer_substitute SHARED
   tests/substitute/viewer_substitute.def
 )
 set_target_properties(viewer_substitute PROPERTIES PREFIX "")
-target_include_directories(viewer_substitute PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/substitute)
 target_link_libraries(viewer_substitute PRIVATE mirvox_com user32 gdi32 advapi32)
 target_compile_options(viewer_substitute PRIVATE -Wall -Wextra)
 
@@ -30,8 +29,7 @@ add_executable(mirvox_client_tests
   tests/type_library_test_win32.cpp
   tests/vtable_client_test_win32.cpp
 )
-target_include_directories(mirvox_client_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_include_directories(mirvox_client_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(mirvox_client_tests PRIVATE mirvox_com user32 GTest::gtest)
 target_compile_options(mirvox_client_tests PRIVATE -Wall -Wextra)
 add_dependencies(mirvox_client_tests Mirvox viewer_substitute)

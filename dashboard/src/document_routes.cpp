@@ -1,4 +1,4 @@
-#include "document_routes.h"
+#include "dashboard/src/document_routes.h"
 
 #include <httplib.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "sample_documents.h"
+#include "dashboard/src/sample_documents.h"
 
 namespace kavrin::dashboard {
 namespace {

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "document_routes.h"
-#include "page_routes.h"
-#include "server_options.h"
-#include "stop_signal.h"
+#include "dashboard/src/document_routes.h"
+#include "dashboard/src/page_routes.h"
+#include "dashboard/src/server_options.h"
+#include "dashboard/src/stop_signal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "page_routes.h"
+#include "dashboard/src/page_routes.h"
 
 #include <httplib.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "web_files.h"
+#include "dashboard/src/web_files.h"
 
 namespace kavrin::dashboard {
 namespace {

@@ -1,4 +1,4 @@
-#include "sample_documents.h"
+#include "dashboard/src/sample_documents.h"
 
 #include <zlib.h>
 

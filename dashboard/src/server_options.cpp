@@ -1,4 +1,4 @@
-#include "server_options.h"
+#include "dashboard/src/server_options.h"
 
 #include <charconv>
 

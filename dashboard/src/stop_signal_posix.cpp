@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "stop_signal.h"
+#include "dashboard/src/stop_signal.h"
 
 namespace kavrin::dashboard {
 

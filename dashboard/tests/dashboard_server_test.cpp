@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/system/run_capture.h"
-#include "server_process.h"
+#include "dashboard/tests/server_process.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "server_process.h"
+#include "dashboard/tests/server_process.h"
 
 namespace kavrin::dashboard::test {
 namespace {

@@ -1,8 +1,8 @@
 // Entry names as paths below the installation folder.
 #include <gtest/gtest.h>
 
-#include "entry_name.h"
-#include "install_error.h"
+#include "installer/entry_name.h"
+#include "installer/install_error.h"
 
 namespace kavrin::installer {
 namespace {

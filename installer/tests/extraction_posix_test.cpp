@@ -7,9 +7,9 @@
 #include <csignal>
 #include <thread>
 
-#include "installer_support.h"
+#include "installer/tests/installer_support.h"
+#include "installer/unzip_archive.h"
 #include "support/temp_dir.h"
-#include "unzip_archive.h"
 
 extern char** environ;
 

@@ -5,10 +5,10 @@
 
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
-#include "install_error.h"
-#include "installer_support.h"
+#include "installer/install_error.h"
+#include "installer/tests/installer_support.h"
+#include "installer/unzip_archive.h"
 #include "support/temp_dir.h"
-#include "unzip_archive.h"
 
 namespace kavrin::installer {
 namespace {

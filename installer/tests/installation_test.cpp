@@ -1,14 +1,14 @@
 // Whole installation runs without a window, with the real payload and the real browser program.
 #include <gtest/gtest.h>
 
-#include "configure_run.h"
 #include "core/system/run_capture.h"
 #include "core/text/json_text.h"
-#include "engine_check.h"
-#include "install_error.h"
-#include "installation.h"
-#include "installer_support_posix.h"
-#include "shortcuts.h"
+#include "installer/configure_run.h"
+#include "installer/engine_check.h"
+#include "installer/install_error.h"
+#include "installer/installation.h"
+#include "installer/shortcuts.h"
+#include "installer/tests/installer_support_posix.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::installer {

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "configure_run.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/text/json_text.h"
-#include "install_error.h"
-#include "installation.h"
-#include "installer_support.h"
-#include "shortcut_reader_win32.h"
-#include "shortcuts.h"
+#include "installer/configure_run.h"
+#include "installer/install_error.h"
+#include "installer/installation.h"
+#include "installer/shortcuts.h"
+#include "installer/tests/installer_support.h"
+#include "installer/tests/shortcut_reader_win32.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::installer {

@@ -17,7 +17,7 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/text/text_codec.h"
-#include "shortcut_reader_win32.h"
+#include "installer/tests/shortcut_reader_win32.h"
 
 namespace {
 

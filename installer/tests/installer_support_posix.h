@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "appended_resources.h"
-#include "installer_support.h"
+#include "installer/appended_resources.h"
+#include "installer/tests/installer_support.h"
 
 namespace kavrin::installer::test {
 

@@ -3,9 +3,9 @@
 #include <zip.h>
 
 #include "core/system/run_capture.h"
-#include "installer_support.h"
+#include "installer/tests/installer_support.h"
+#include "installer/unzip_archive.h"
 #include "support/temp_dir.h"
-#include "unzip_archive.h"
 
 namespace kavrin::installer {
 namespace {

@@ -1,10 +1,10 @@
 // Resources appended to the installer's file, and read back from it.
 #include <gtest/gtest.h>
 
-#include "appended_resources.h"
-#include "install_error.h"
-#include "installer_resources.h"
-#include "installer_support.h"
+#include "installer/appended_resources.h"
+#include "installer/install_error.h"
+#include "installer/installer_resources.h"
+#include "installer/tests/installer_support.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::installer {

@@ -1,7 +1,7 @@
 // The default address and port read from the settings text.
 #include <gtest/gtest.h>
 
-#include "server_defaults.h"
+#include "installer/server_defaults.h"
 
 namespace kavrin::installer {
 namespace {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "shortcut_reader_win32.h"
-#include "win32_handles.h"
+#include "installer/tests/shortcut_reader_win32.h"
+#include "installer/win32_handles.h"
 
 namespace kavrin::installer::test {
 

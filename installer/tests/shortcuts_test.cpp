@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "core/system/run_capture.h"
-#include "install_error.h"
-#include "installer_support_posix.h"
-#include "shortcuts.h"
+#include "installer/install_error.h"
+#include "installer/shortcuts.h"
+#include "installer/tests/installer_support_posix.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::installer {

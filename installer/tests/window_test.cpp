@@ -15,10 +15,10 @@
 #include <functional>
 
 #include "core/text/json_text.h"
-#include "hxKavrinInstallFrm.h"
-#include "installation.h"
-#include "installer_support_posix.h"
-#include "shortcuts.h"
+#include "installer/hxKavrinInstallFrm.h"
+#include "installer/installation.h"
+#include "installer/shortcuts.h"
+#include "installer/tests/installer_support_posix.h"
 #include "support/temp_dir.h"
 
 // Readable failure messages for Qt texts.

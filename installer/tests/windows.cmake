@@ -8,8 +8,7 @@ add_executable(installer_win32_tests
   server_defaults_test.cpp
   shortcut_reader_win32.cpp
 )
-target_include_directories(installer_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests
-                           ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(installer_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(installer_win32_tests PRIVATE kavrin_installer GTest::gtest_main)
 target_compile_definitions(installer_win32_tests PRIVATE
   KAVRIN_INSTALLER="$<TARGET_FILE:hxKavrinInstall>" KAVRIN_PAYLOAD="${KAVRIN_PAYLOAD}"
@@ -22,7 +21,6 @@ set_tests_properties(installer_win32_tests PROPERTIES TIMEOUT 600
 
 # What a person sees of the window and of the shell links, read from the Windows side.
 add_executable(installer_probe installer_probe_win32.cpp shortcut_reader_win32.cpp)
-target_include_directories(installer_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(installer_probe PRIVATE kavrin_installer user32)
 target_link_options(installer_probe PRIVATE -municode)
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "appended_resources.h"
 #include "core/store/atomic_file.h"
-#include "entry_name.h"
-#include "install_error.h"
-#include "installer_resources.h"
+#include "installer/appended_resources.h"
+#include "installer/entry_name.h"
+#include "installer/install_error.h"
+#include "installer/installer_resources.h"
 
 namespace fs = std::filesystem;
 using kavrin::installer::InstallError;

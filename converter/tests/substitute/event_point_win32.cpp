@@ -1,8 +1,8 @@
-#include "event_point_win32.h"
+#include "converter/tests/substitute/event_point_win32.h"
 
 #include <algorithm>
 
-#include "edrawings_api.h"
+#include "converter/com/edrawings_api.h"
 
 namespace mirvox::substitute {
 

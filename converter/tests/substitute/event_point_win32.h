@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "com_ptr.h"
 #include "converter/com/com_object.h"
-#include "variant.h"
+#include "converter/com/com_ptr.h"
+#include "converter/com/variant.h"
 
 namespace mirvox::substitute {
 

@@ -1,14 +1,14 @@
-#include "substitute_markup_win32.h"
+#include "converter/tests/substitute/substitute_markup_win32.h"
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "bstr.h"
-#include "edrawings_api.h"
-#include "error_info.h"
-#include "substitute_script.h"
+#include "converter/com/bstr.h"
+#include "converter/com/edrawings_api.h"
+#include "converter/com/error_info.h"
+#include "converter/tests/substitute/substitute_script.h"
 
 namespace mirvox::substitute {
 

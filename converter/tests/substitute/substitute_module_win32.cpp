@@ -8,9 +8,9 @@
 #include <string>
 
 #include "converter/com/com_object.h"
-#include "edrawings_api.h"
-#include "substitute_module.h"
-#include "viewer_substitute_win32.h"
+#include "converter/com/edrawings_api.h"
+#include "converter/tests/substitute/substitute_module.h"
+#include "converter/tests/substitute/viewer_substitute_win32.h"
 
 namespace mirvox::substitute {
 

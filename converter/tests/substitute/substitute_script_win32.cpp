@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "converter/tests/substitute/substitute_script.h"
 #include "core/text/text_codec.h"
-#include "substitute_script.h"
 
 namespace mirvox::substitute {
 

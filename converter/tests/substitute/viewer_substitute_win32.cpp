@@ -1,15 +1,15 @@
-#include "viewer_substitute_win32.h"
+#include "converter/tests/substitute/viewer_substitute_win32.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "bstr.h"
+#include "converter/com/bstr.h"
+#include "converter/com/edrawings_api.h"
+#include "converter/com/variant.h"
+#include "converter/tests/substitute/substitute_markup_win32.h"
+#include "converter/tests/substitute/substitute_module.h"
+#include "converter/tests/substitute/substitute_script.h"
 #include "core/text/text_codec.h"
-#include "edrawings_api.h"
-#include "substitute_markup_win32.h"
-#include "substitute_module.h"
-#include "substitute_script.h"
-#include "variant.h"
 
 namespace mirvox::substitute {
 

@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "com_ptr.h"
 #include "converter/com/com_object.h"
-#include "event_point_win32.h"
+#include "converter/com/com_ptr.h"
+#include "converter/tests/substitute/event_point_win32.h"
 
 namespace mirvox::substitute {
 

@@ -13,6 +13,7 @@
 namespace kavrin {
 
 class CaptionBar;
+class PageApi;
 class ParamBag;
 
 inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
@@ -20,7 +21,10 @@ inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
 class MainWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const ParamBag& params, QWidget* parent = nullptr);
+    // Starts from the address of the parameters (the login address with `isDebug`) or of the
+    // server record in the page API's store; `api` must outlive the window.
+    MainWindow(const ParamBag& params, PageApi& api, bool isDebug = false,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The open viewer windows by key; they add and remove themselves.
@@ -31,8 +35,11 @@ public:
     void afterGetFileUrl(const Json& entry);
     // Ends the program without the closing sequence.
     void ExitApp();
-    // Loads a new dashboard address (the settings dialog); URL stays as it was.
+    // Loads a new dashboard address (the settings dialog); URL stays as it was. Its origin
+    // becomes the page API's dashboard.
     void loadDashboard(const QString& url);
+    // The page API whose store holds the server record.
+    PageApi& pageApi() const { return m_api; }
 
     QString currprotocol() const { return Fcurrprotocol; }
     CaptionBar* captionBar() const { return m_caption; }
@@ -46,6 +53,7 @@ private:
     QMap<QString, QPointer<BrowserWindow>> FBrowserForms;
     QString Fcurrprotocol;
     CaptionBar* m_caption = nullptr;
+    PageApi& m_api;
 };
 
 }  // namespace kavrin

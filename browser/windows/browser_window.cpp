@@ -113,7 +113,7 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_panels->addWidget(pnl_Error);
     m_panels->setCurrentWidget(pnl_Error);
 
-    FIsShowMenu = gIsShowMenu;
+    FIsShowMenu = engineHost().options.isShowMenu;
 }
 
 BrowserWindow::~BrowserWindow() {

@@ -296,7 +296,7 @@ private:
 TEST_F(DownloadTest, AServerThatNeverAcceptsFailsAfterTheConnectLimit) {
     SilentListener listener;
     ASSERT_NE(listener.port(), 0);
-    setDownloadLimits({300ms, 60s});
+    useLimits({300ms, 60s});
     const Json reply = open("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", "a.pdf");
     EXPECT_EQ(reply["errcode"], 1);
     EXPECT_EQ(reply.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << reply;
@@ -346,7 +346,6 @@ class HttpsDownloadTest : public test::OpenFileTest {
 protected:
     void SetUp() override {
         OpenFileTest::SetUp();
-        savedOrigin = dashboardOrigin();
         ASSERT_TRUE(writeSelfSignedCertificate(certDir.path()));
         server = std::make_unique<RunningServer>(std::make_unique<httplib::SSLServer>(
             (certDir / "cert.pem").c_str(), (certDir / "key.pem").c_str()));
@@ -356,27 +355,25 @@ protected:
     void TearDown() override {
         routes.release();
         server.reset();
-        setDashboardOrigin(savedOrigin);
         OpenFileTest::TearDown();
     }
 
     test::TempDir certDir;
     DocumentRoutes routes;
     std::unique_ptr<RunningServer> server;
-    std::optional<Origin> savedOrigin;
 };
 
 TEST_F(HttpsDownloadTest, CertificatesAreCheckedExceptTheDashboardServers) {
     const std::string address = server->url("https", "/doc.pdf");
 
-    setDashboardOrigin(Origin::fromUrl("https://dashboard.example:8443/kavrin/"));
+    api->dashboard().set(Origin::fromUrl("https://dashboard.example:8443/kavrin/"));
     const Json refused = open(address, "a.pdf");
     EXPECT_EQ(refused["errcode"], 1);
     EXPECT_EQ(refused.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << refused;
     EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
     EXPECT_EQ(routes.documentRequests(), 0);
 
-    setDashboardOrigin(Origin::fromUrl(server->url("https", "/kavrin/")));
+    api->dashboard().set(Origin::fromUrl(server->url("https", "/kavrin/")));
     const Json accepted = open(address, "a.pdf");
     ASSERT_EQ(accepted["errcode"], 0) << accepted;
     EXPECT_EQ(test::readBytes(cacheFolder() / md5Hex(address)), "document v1");

@@ -128,7 +128,7 @@ protected:
     // The server's answer to a request of the test's own.
     std::string ask(const std::string& path) {
         const auto file = scriptDir / ("answer-" + std::to_string(++asked));
-        downloadToFile(url(path), file, downloadLimits());
+        downloadToFile(url(path), file, DownloadLimits{}, std::nullopt);
         return test::readBytes(file);
     }
 

@@ -30,11 +30,9 @@
 #include <vector>
 
 #include "bench_page.h"
-#include "browser/bridge/bridge_scheme.h"
-#include "browser/bridge/browser_window_commands.h"
+#include "browser/bridge/bridge.h"
 #include "browser/startup/engine_setup.h"
-#include "core/api/dashboard_origin.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "echo_channel.h"
 #include "native_breakdown.h"
 #include "page_runner.h"
@@ -81,16 +79,17 @@ private:
 // The item the page reads: a key of the benchmark's own, removed again however the run ends.
 class BenchItem {
 public:
-    BenchItem() : m_key("bridge-bench-" + std::to_string(::getpid())) {
-        const auto reply = kavrin::parseJsonOrNull(kavrin::THXApi::setItem(
-            kavrin::toJsonText(kavrin::Json{{"key", m_key}, {"val", kItemValue}})));
+    explicit BenchItem(const kavrin::PageApi& api)
+        : m_api(api), m_key("bridge-bench-" + std::to_string(::getpid())) {
+        const auto reply = kavrin::parseJsonOrNull(
+            m_api.setItem(kavrin::toJsonText(kavrin::Json{{"key", m_key}, {"val", kItemValue}})));
         if (reply.value("errcode", 1) != 0) {
             throw std::runtime_error("cannot store the benchmark item: " + reply.dump());
         }
     }
     ~BenchItem() {
-        const auto reply = kavrin::parseJsonOrNull(
-            kavrin::THXApi::rmItem(kavrin::toJsonText(kavrin::Json{{"key", m_key}})));
+        const auto reply =
+            kavrin::parseJsonOrNull(m_api.rmItem(kavrin::toJsonText(kavrin::Json{{"key", m_key}})));
         if (reply.value("errcode", 1) != 0 || reply.value("content", true)) {
             std::cerr << "warning: the benchmark item " << m_key << " was not removed\n";
         }
@@ -100,6 +99,7 @@ public:
     const std::string& key() const { return m_key; }
 
 private:
+    const kavrin::PageApi& m_api;
     std::string m_key;
 };
 
@@ -179,15 +179,16 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu,
     std::printf("\n");
 }
 
-int runBenchmark(int n) {
+int runBenchmark(kavrin::Bridge& bridge, int n) {
+    kavrin::PageApi& api = bridge.api();
     PageServer server(kavrin::bench::benchPageHtml());
-    kavrin::setDashboardOrigin(kavrin::Origin::fromUrl(server.url()));
-    BenchItem item;
+    api.dashboard().set(kavrin::Origin::fromUrl(server.url()));
+    BenchItem item(api);
     const QString key = QString::fromStdString(item.key());
     const QString expected = QString::fromLatin1(kItemValue) + QStringLiteral("\r\n");
 
     kavrin::bench::PageRunner runner;
-    kavrin::bench::installEchoChannel([&runner](const QString& r) { runner.onReport(r); });
+    kavrin::bench::installEchoChannel(bridge, [&runner](const QString& r) { runner.onReport(r); });
     runner.load(QString::fromStdString(server.url()), kavrin::bench::echoDocumentScript());
 
     // Bridge and echo of one kind, in alternating order from one repeat to the next.
@@ -235,8 +236,8 @@ int runBenchmark(int n) {
     printRatio("synchronous / bare synchronous", getItemSync, echoSync, kSynchronousGoal);
     printRatio("invoke / forwarded getItem", invoke, getItem, kInvokeGoal);
     printCpuTable(cpu, calls);
-    kavrin::bench::printNativeBreakdown(item.key(), server.origin());
-    kavrin::setDashboardOrigin(std::nullopt);
+    kavrin::bench::printNativeBreakdown(api, item.key(), server.origin());
+    api.dashboard().set(std::nullopt);
     return 0;
 }
 
@@ -257,9 +258,10 @@ int main(int argc, char** argv) {
     kavrin::registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    kavrin::installBridge();
+    // The program's page API, as the program builds it; it lives until the process ends.
+    auto* bridge = new kavrin::Bridge(kavrin::PageParts::forProgram(nullptr));
     try {
-        return runBenchmark(n);
+        return runBenchmark(*bridge, n);
     } catch (const std::exception& e) {
         std::cerr << "bridge_bench: " << e.what() << "\n";
         return 1;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "browser/bridge/bridge_channel.h"
+#include "browser/bridge/bridge.h"
 #include "browser/windows/kavrin_page.h"
 #include "core/api/reply_script.h"
 
@@ -21,39 +21,60 @@ QString reportMarker() {
     return QStringLiteral("\u0001bench\u0001report");
 }
 
-void installEchoChannel(ReportHandler onReport) {
-    KavrinPage::setPromptHandler(
-        [onReport = std::move(onReport)](KavrinPage* page, const QUrl& securityOrigin,
-                                         const QString& message, const QString& value,
-                                         QString* result) {
-            static const QString forwarded = echoMarker() + QStringLiteral("forwarded");
-            static const QString synchronous = echoMarker() + QStringLiteral("synchronous");
-            static const QString report = reportMarker();
-            if (message == synchronous) {
-                *result = value;
-                return true;
-            }
-            if (message == forwarded) {
-                *result = QString();
-                // The same conversions and the same hand-over as the dispatcher's delivery.
-                QString script = QString::fromStdString(replyScript(value.toStdString()));
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [target = QPointer<KavrinPage>(page), script = std::move(script)] {
-                        if (target) {
-                            target->runJavaScript(script);
-                        }
-                    },
-                    Qt::QueuedConnection);
-                return true;
-            }
-            if (message == report) {
-                *result = QString();
-                onReport(value);
-                return true;
-            }
-            return BridgeChannel::handlePrompt(page, securityOrigin, message, value, result);
-        });
+namespace {
+
+// The bridge's page services with the echo channel in front of its prompts.
+class EchoServices final : public PageServices {
+public:
+    EchoServices(Bridge& bridge, ReportHandler onReport)
+        : m_bridge(bridge), m_onReport(std::move(onReport)) {}
+
+    void configureProfile(QWebEngineProfile* profile) override {
+        m_bridge.configureProfile(profile);
+    }
+    void configurePage(KavrinPage* page) override { m_bridge.configurePage(page); }
+    std::optional<Origin> dashboardOrigin() const override { return m_bridge.dashboardOrigin(); }
+
+    bool answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
+                      const QString& value, QString* result) override {
+        static const QString forwarded = echoMarker() + QStringLiteral("forwarded");
+        static const QString synchronous = echoMarker() + QStringLiteral("synchronous");
+        static const QString report = reportMarker();
+        if (message == synchronous) {
+            *result = value;
+            return true;
+        }
+        if (message == forwarded) {
+            *result = QString();
+            // The same conversions and the same hand-over as the dispatcher's delivery.
+            QString script = QString::fromStdString(replyScript(value.toStdString()));
+            QMetaObject::invokeMethod(
+                qApp,
+                [target = QPointer<KavrinPage>(page), script = std::move(script)] {
+                    if (target) {
+                        target->runJavaScript(script);
+                    }
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        if (message == report) {
+            *result = QString();
+            m_onReport(value);
+            return true;
+        }
+        return m_bridge.answerPrompt(page, securityOrigin, message, value, result);
+    }
+
+private:
+    Bridge& m_bridge;
+    ReportHandler m_onReport;
+};
+
+}  // namespace
+
+void installEchoChannel(Bridge& bridge, ReportHandler onReport) {
+    setEngineHost({new EchoServices(bridge, std::move(onReport)), {}});
 }
 
 }  // namespace kavrin::bench

@@ -5,11 +5,15 @@
 //                          "$hxapi.currCallBack(...)" posted to the window thread, the bridge's
 //                          own delivery path.
 // The page's measurement reports arrive under the report marker. Every other prompt goes on to
-// the bridge's channel.
+// the bridge.
 #pragma once
 
 #include <QString>
 #include <functional>
+
+namespace kavrin {
+class Bridge;
+}
 
 namespace kavrin::bench {
 
@@ -21,7 +25,8 @@ QString reportMarker();
 
 using ReportHandler = std::function<void(const QString& reportJson)>;
 
-// Installs the channel around the bridge's (installBridge() must have run before).
-void installEchoChannel(ReportHandler onReport);
+// Registers the channel, in front of `bridge`, as the engine host. Both live until the process
+// ends.
+void installEchoChannel(Bridge& bridge, ReportHandler onReport);
 
 }  // namespace kavrin::bench

@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "core/api/bridge_access.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/api/reply_script.h"
 #include "core/store/item_store.h"
-#include "core/system/system_info.h"
-#include "core/text/text_codec.h"
 
 namespace kavrin::bench {
 
@@ -78,22 +76,17 @@ void row(const char* step, double micros) {
 
 }  // namespace
 
-void printNativeBreakdown(const std::string& key, const std::string& frameOrigin) {
+void printNativeBreakdown(const PageApi& api, const std::string& key,
+                          const std::string& frameOrigin) {
     const std::string request = toJsonText(Json{{"key", key}});
-    const std::string reply = THXApi::getItem(request);
+    const std::string reply = api.getItem(request);
     const QString qrequest = QString::fromStdString(request);
     volatile std::size_t sink = 0;
 
     std::printf("\nbrowser-side steps of one call, measured natively (per call):\n");
-    row("THXApi::getItem (whole operation)",
-        microsPerCall([&] { sink = sink + THXApi::getItem(request).size(); }));
-    row("  ItemStore::forProgram (program folder, code page)",
-        microsPerCall([&] { sink = sink + ItemStore::forProgram().folder().native().size(); }));
-    row("    exeFolder (readlink /proc/self/exe)",
-        microsPerCall([&] { sink = sink + exeFolder().size(); }));
-    row("    AnsiCodec() (system code page from the locale)",
-        microsPerCall([&] { sink = sink + AnsiCodec().codePage().size(); }));
-    const ItemStore store = ItemStore::forProgram();
+    row("PageApi::getItem (whole operation)",
+        microsPerCall([&] { sink = sink + api.getItem(request).size(); }));
+    const ItemStore& store = api.store();
     row("  ItemStore::read (status, open, read, decode)",
         microsPerCall([&] { sink = sink + store.read(key)->size(); }));
     row("  parse request + serialise reply (JSON)", microsPerCall([&] {
@@ -101,8 +94,9 @@ void printNativeBreakdown(const std::string& key, const std::string& frameOrigin
             Json envelope{{"_data", parsed}, {"errcode", 0}, {"content", "x"}};
             sink = sink + toJsonText(envelope).size();
         }));
-    row("isBridgeOriginAllowed (per call)",
-        microsPerCall([&] { sink = sink + isBridgeOriginAllowed(frameOrigin); }));
+    row("isBridgeOriginAllowed (per call)", microsPerCall([&] {
+            sink = sink + isBridgeOriginAllowed(frameOrigin, api.dashboard().get());
+        }));
     row("QString <-> std::string of request and reply", microsPerCall([&] {
             sink = sink + qrequest.toStdString().size() + QString::fromStdString(reply).size();
         }));

@@ -5,9 +5,14 @@
 
 #include <string>
 
+namespace kavrin {
+class PageApi;
+}
+
 namespace kavrin::bench {
 
 // Prints one line per step, in microseconds per call (median of three batches).
-void printNativeBreakdown(const std::string& key, const std::string& frameOrigin);
+void printNativeBreakdown(const PageApi& api, const std::string& key,
+                          const std::string& frameOrigin);
 
 }  // namespace kavrin::bench

@@ -8,9 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/api/hxapi.h"
-#include "core/files/file_cache.h"
-#include "core/files/shell_open.h"
+#include "core/api/page_api.h"
 #include "core/text/json_text.h"
 
 namespace {
@@ -46,15 +44,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     NoOpener opener;
-    kavrin::setShellOpener(&opener);
-    kavrin::setFileCacheFolder(argv[2]);
+    const std::filesystem::path folder = argv[2];
+    const kavrin::PageApi api(
+        kavrin::PageParts{kavrin::ItemStore(folder / "items"), kavrin::FileCache(folder),
+                          kavrin::DeviceIdentity(std::vector<kavrin::DeviceQuery>{}), opener});
     const std::string request =
         kavrin::toJsonText(kavrin::Json{{"localfile", argv[1]}, {"docname", "document.dat"}});
 
     resetPeak();
     const long before = statusKib("VmRSS");
     const auto start = std::chrono::steady_clock::now();
-    const kavrin::Json reply = kavrin::parseJsonOrNull(kavrin::THXApi::openFile(request));
+    const kavrin::Json reply = kavrin::parseJsonOrNull(api.openFile(request));
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const long peak = statusKib("VmHWM");
 

@@ -10,10 +10,9 @@
 #include "browser/appwindows/caption_bar.h"
 #include "browser/appwindows/file_url_receiver.h"
 #include "browser/appwindows/settings_dialog.h"
-#include "browser/startup/engine_setup.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/window_registry.h"
-#include "core/api/dashboard_origin.h"
+#include "core/api/page_api.h"
 #include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
 
@@ -23,7 +22,8 @@ namespace {
 constexpr int kCaptionHeight = 24;
 }
 
-MainWindow::MainWindow(const ParamBag& params, QWidget* parent) : BrowserWindow(parent) {
+MainWindow::MainWindow(const ParamBag& params, PageApi& api, bool isDebug, QWidget* parent)
+    : BrowserWindow(parent), m_api(api) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setMinimumSize(1000, 700);
@@ -36,7 +36,7 @@ MainWindow::MainWindow(const ParamBag& params, QWidget* parent) : BrowserWindow(
     m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
     connect(m_caption, &CaptionBar::extraClicked, this, &MainWindow::openSettings);
 
-    const StartAddress start = getStartUrl(params, gIsDebug);
+    const StartAddress start = getStartUrl(params, isDebug, m_api.store());
     m_currentProtocol = QString::fromStdString(start.currprotocol);
     setUrl(QString::fromStdString(start.url));
 }
@@ -44,12 +44,12 @@ MainWindow::MainWindow(const ParamBag& params, QWidget* parent) : BrowserWindow(
 MainWindow::~MainWindow() = default;
 
 void MainWindow::openSettings() {
-    SettingsDialog dialog(this);
+    SettingsDialog dialog(*this);
     dialog.exec();
 }
 
 void MainWindow::loadDashboard(const QString& url) {
-    setDashboardOrigin(Origin::fromUrl(url.toStdString()));
+    m_api.dashboard().set(Origin::fromUrl(url.toStdString()));
     if (page()) {
         page()->load(QUrl(url));
     }

@@ -13,6 +13,7 @@
 namespace kavrin {
 
 class CaptionBar;
+class PageApi;
 class ParamBag;
 
 inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
@@ -20,7 +21,10 @@ inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
 class MainWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(const ParamBag& params, QWidget* parent = nullptr);
+    // Starts from the address of the parameters (the login address with `isDebug`) or of the
+    // server record in the page API's store; `api` must outlive the window.
+    MainWindow(const ParamBag& params, PageApi& api, bool isDebug = false,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The open viewer windows by key; they add and remove themselves.
@@ -29,8 +33,11 @@ public:
     void getFileUrl(const Json& entry);
     // Hands the page's answer to the viewer window named by its "_form".
     void afterGetFileUrl(const Json& entry);
-    // Loads a new dashboard address (the settings dialog); url() stays as it was.
+    // Loads a new dashboard address (the settings dialog); url() stays as it was. Its origin
+    // becomes the page API's dashboard.
     void loadDashboard(const QString& url);
+    // The page API whose store holds the server record.
+    PageApi& pageApi() const { return m_api; }
 
     // The protocol of the stored server settings ("http" or "https").
     QString currentProtocol() const { return m_currentProtocol; }
@@ -45,6 +52,7 @@ private:
     QMap<QString, QPointer<BrowserWindow>> m_viewers;
     QString m_currentProtocol;
     CaptionBar* m_caption = nullptr;
+    PageApi& m_api;
 };
 
 }  // namespace kavrin

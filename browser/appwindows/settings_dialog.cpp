@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 
 #include "browser/appwindows/main_window.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/settings/server_settings.h"
 
 namespace kavrin {
@@ -34,7 +34,7 @@ QLabel* label(QWidget* parent, const char* text, int x, int y) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(MainWindow* mainForm, QWidget* parent)
+SettingsDialog::SettingsDialog(MainWindow& mainForm, QWidget* parent)
     : QDialog(parent), m_mainForm(mainForm) {
     setWindowTitle(QStringLiteral("登录配置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -94,13 +94,11 @@ SettingsDialog::SettingsDialog(MainWindow* mainForm, QWidget* parent)
     connect(btn_Cancel, &QPushButton::clicked, act_Cancel, &QAction::trigger);
 
     FormCreate();
-    if (m_mainForm) {
-        move(m_mainForm->geometry().center() - rect().center());
-    }
+    move(m_mainForm.geometry().center() - rect().center());
 }
 
 void SettingsDialog::FormCreate() {
-    const ServerSettings settings = loadServerSettings();
+    const ServerSettings settings = loadServerSettings(m_mainForm.pageApi().store());
     edt_Host->setText(QString::fromStdString(settings.host));
     // A stored port with other characters is still shown as it is.
     edt_Port->setValidator(nullptr);
@@ -130,15 +128,13 @@ void SettingsDialog::btn_OKClick() {
                                  QString::fromStdString(*message), QMessageBox::Ok);
         return;
     }
-    if (const auto failure = storeServerSettings(settings)) {
+    if (const auto failure = storeServerSettings(settings, m_mainForm.pageApi().store())) {
         // The page is reloaded all the same, but the user learns that it will not last.
         QMessageBox::warning(
             this, QString::fromUtf8(kApplicationTitle),
             QStringLiteral("配置保存失败：%1").arg(QString::fromStdString(*failure)));
     }
-    if (m_mainForm) {
-        m_mainForm->loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
-    }
+    m_mainForm.loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
     accept();
 }
 

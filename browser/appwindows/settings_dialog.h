@@ -17,7 +17,9 @@ class MainWindow;
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsDialog(MainWindow* mainForm, QWidget* parent = nullptr);
+    // Edits the server record in the store of the main window's page API, and loads the saved
+    // address in the main window.
+    explicit SettingsDialog(MainWindow& mainForm, QWidget* parent = nullptr);
 
     QLineEdit* edt_Host = nullptr;
     QLineEdit* edt_Port = nullptr;
@@ -35,7 +37,7 @@ protected:
 private:
     void FormCreate();
 
-    MainWindow* m_mainForm;
+    MainWindow& m_mainForm;
 };
 
 }  // namespace kavrin

@@ -1,8 +1,6 @@
 #include "browser/bridge/bridge_beacon.h"
 
 #include <QJsonArray>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include "browser/bridge/bridge_calls.h"
 #include "browser/bridge/bridge_packet.h"
@@ -10,38 +8,25 @@
 
 namespace kavrin {
 
-namespace {
-
-class BridgeBeacon : public QWebEngineUrlRequestInterceptor {
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QUrl url = info.requestUrl();
-        if (url.host() != QLatin1String(kBeaconHost)) {
-            return;
-        }
-        info.block(true);
-        const auto packet = BridgePacket::fromUrl(url);
-        if (!packet) {
-            return;
-        }
-        BridgeCalls::Batch calls;
-        calls.reserve(static_cast<std::size_t>(packet->content.size()));
-        for (const QJsonValue& entry : packet->content) {
-            const QJsonArray call = entry.toArray();
-            calls.push_back({call.at(0).toString(), call.at(1).toString(),
-                             BridgeCalls::invokeTag(call.at(2), call.at(3))});
-        }
-        // A page that is gone by now still has its calls run; their replies have no window.
-        BridgeCalls::leave(BridgePages::find(packet->token), info.initiator().toString(), calls);
+void BridgeBeacon::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    const QUrl url = info.requestUrl();
+    if (url.host() != QLatin1String(kBeaconHost)) {
+        return;
     }
-};
-
-}  // namespace
-
-void installBridgeBeacon(QWebEngineProfile* profile) {
-    // Lives as long as the process: profiles may outlive any owner of ours.
-    static auto* beacon = new BridgeBeacon();
-    profile->setUrlRequestInterceptor(beacon);
+    info.block(true);
+    const auto packet = BridgePacket::fromUrl(url);
+    if (!packet) {
+        return;
+    }
+    BridgeCalls::Batch calls;
+    calls.reserve(static_cast<std::size_t>(packet->content.size()));
+    for (const QJsonValue& entry : packet->content) {
+        const QJsonArray call = entry.toArray();
+        calls.push_back({call.at(0).toString(), call.at(1).toString(),
+                         BridgeCalls::invokeTag(call.at(2), call.at(3))});
+    }
+    // A page that is gone by now still has its calls run; their replies have no window.
+    m_calls.leave(BridgePages::find(packet->token), info.initiator().toString(), calls);
 }
 
 }  // namespace kavrin

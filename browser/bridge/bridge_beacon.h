@@ -3,12 +3,23 @@
 // out of the address and blocks the request, so nothing leaves the machine.
 #pragma once
 
-class QWebEngineProfile;
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace kavrin {
 
+class BridgeCalls;
+
 inline constexpr const char* kBeaconHost = "hxapi.invalid";
 
-void installBridgeBeacon(QWebEngineProfile* profile);
+// The profiles' request interceptor: beacon requests become calls of `calls`. Must outlive the
+// profiles it is installed in.
+class BridgeBeacon : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit BridgeBeacon(BridgeCalls& calls) : m_calls(calls) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+private:
+    BridgeCalls& m_calls;
+};
 
 }  // namespace kavrin

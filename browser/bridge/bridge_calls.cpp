@@ -3,34 +3,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
-#include <mutex>
 
 #include "browser/bridge/bridge_dispatcher.h"
 #include "browser/windows/kavrin_page.h"
 #include "core/api/bridge_access.h"
-#include "core/api/dashboard_origin.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 
 namespace kavrin {
 
 namespace {
-
-// The origin check of the last origin seen, kept while the dashboard's origin stays the same:
-// a window's calls come from one origin, call after call.
-bool originAllowed(const QString& origin) {
-    static std::mutex lock;
-    static QString lastOrigin;
-    static std::optional<Origin> lastDashboard;
-    static bool lastAllowed = false;
-    const auto dashboard = dashboardOrigin();
-    std::lock_guard guard(lock);
-    if (origin != lastOrigin || dashboard != lastDashboard) {
-        lastAllowed = isBridgeOriginAllowed(origin.toStdString());
-        lastOrigin = origin;
-        lastDashboard = dashboard;
-    }
-    return lastAllowed;
-}
 
 void reportName(const QPointer<KavrinPage>& page, const QString& name) {
     QMetaObject::invokeMethod(
@@ -43,8 +24,25 @@ void reportName(const QPointer<KavrinPage>& page, const QString& name) {
         Qt::AutoConnection);
 }
 
+}  // namespace
+
+BridgeCalls::BridgeCalls(const PageApi& api, BridgeDispatcher& dispatcher)
+    : m_api(api), m_dispatcher(dispatcher) {}
+
+bool BridgeCalls::originAllowed(const QString& origin) {
+    const auto dashboard = m_api.dashboard().get();
+    std::lock_guard guard(m_originLock);
+    if (origin != m_lastOrigin || dashboard != m_lastDashboard) {
+        m_lastAllowed = isBridgeOriginAllowed(origin.toStdString(), dashboard);
+        m_lastOrigin = origin;
+        m_lastDashboard = dashboard;
+    }
+    return m_lastAllowed;
+}
+
 // The forwarded calls of a batch, in order; other names in it are left without an answer.
-void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const QString& text) {
+void BridgeCalls::forwardBatch(const QPointer<KavrinPage>& page, const QString& origin,
+                               const QString& text) {
     const QJsonArray calls = QJsonDocument::fromJson(text.toUtf8()).array();
     const bool allowed = originAllowed(origin);
     std::vector<BridgeDispatcher::Call> queued;
@@ -52,7 +50,7 @@ void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const
     for (const QJsonValue& entry : calls) {
         const QJsonArray call = entry.toArray();
         std::string name = call.at(0).toString().toStdString();
-        if (!THXApi::isForwardedName(name)) {
+        if (!PageApi::isForwardedName(name)) {
             continue;
         }
         auto invoke = BridgeCalls::invokeTag(call.at(2), call.at(3));
@@ -65,10 +63,8 @@ void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const
                                                 std::move(refusal), BridgeDispatcher::Reply::ToPage,
                                                 std::move(*invoke)});
     }
-    BridgeDispatcher::instance().post(std::move(queued));
+    m_dispatcher.post(std::move(queued));
 }
-
-}  // namespace
 
 std::optional<InvokeTag> BridgeCalls::invokeTag(const QJsonValue& number, const QJsonValue& key) {
     if (number.isUndefined()) {
@@ -106,15 +102,15 @@ QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& ori
         return QString();
     }
     const std::string call = name.toStdString();
-    if (THXApi::isSynchronousName(call)) {
+    if (PageApi::isSynchronousName(call)) {
         const std::string text = data.toStdString();
-        return QString::fromStdString(
-            originAllowed(origin) ? THXApi::runSynchronous(call, text).value_or(std::string())
-                                  : refusedReply(text, origin.toStdString()));
+        return QString::fromStdString(originAllowed(origin)
+                                          ? m_api.runSynchronous(call, text).value_or(std::string())
+                                          : refusedReply(text, origin.toStdString()));
     }
-    if (THXApi::isForwardedName(call)) {
+    if (PageApi::isForwardedName(call)) {
         const std::string text = data.toStdString();
-        BridgeDispatcher::instance().post(
+        m_dispatcher.post(
             page, call, text,
             originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()),
             invoke);
@@ -135,8 +131,8 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
             continue;
         }
         const std::string call = name.toStdString();
-        const bool synchronous = THXApi::isSynchronousName(call);
-        if ((!synchronous && !THXApi::isForwardedName(call)) || !invoke) {
+        const bool synchronous = PageApi::isSynchronousName(call);
+        if ((!synchronous && !PageApi::isForwardedName(call)) || !invoke) {
             continue;
         }
         const std::string text = data.toStdString();
@@ -145,7 +141,7 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
             synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage,
             *invoke});
     }
-    BridgeDispatcher::instance().post(std::move(queued));
+    m_dispatcher.post(std::move(queued));
 }
 
 }  // namespace kavrin

@@ -8,14 +8,17 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "browser/bridge/bridge_dispatcher.h"
+#include "core/api/dashboard_origin.h"
 
 namespace kavrin {
 
 class KavrinPage;
+class PageApi;
 
 // The bridge's own messages beside the page API's functions.
 inline constexpr const char* kNameReport = ".name";     // the main frame's window name
@@ -25,12 +28,15 @@ inline constexpr const char* kBatch = ".batch";
 
 class BridgeCalls {
 public:
-    BridgeCalls() = delete;
+    // The calls of `api`, the forwarded ones run by `dispatcher`; both must outlive this.
+    BridgeCalls(const PageApi& api, BridgeDispatcher& dispatcher);
+    BridgeCalls(const BridgeCalls&) = delete;
+    BridgeCalls& operator=(const BridgeCalls&) = delete;
 
     // A call made where the page waits for the result: returns what the function returns to
     // the script. `origin` is the calling frame's origin. Any thread.
-    static QString answer(const QPointer<KavrinPage>& page, const QString& origin,
-                          const QString& name, const QString& data, const InvokeTag& invoke = {});
+    QString answer(const QPointer<KavrinPage>& page, const QString& origin, const QString& name,
+                   const QString& data, const InvokeTag& invoke = {});
 
     // The tag of a call from the number and key that follow its name and data: empty when there
     // are none, nothing when they are malformed (such a call is left alone).
@@ -44,7 +50,20 @@ public:
         std::optional<InvokeTag> invoke;
     };
     using Batch = std::vector<LeavingCall>;
-    static void leave(const QPointer<KavrinPage>& page, const QString& origin, const Batch& calls);
+    void leave(const QPointer<KavrinPage>& page, const QString& origin, const Batch& calls);
+
+private:
+    bool originAllowed(const QString& origin);
+    void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const QString& text);
+
+    const PageApi& m_api;
+    BridgeDispatcher& m_dispatcher;
+    // The origin check of the last origin seen, kept while the dashboard's origin stays the
+    // same: a window's calls come from one origin, call after call.
+    std::mutex m_originLock;
+    QString m_lastOrigin;
+    std::optional<Origin> m_lastDashboard;
+    bool m_lastAllowed = false;
 };
 
 }  // namespace kavrin

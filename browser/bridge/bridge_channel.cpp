@@ -6,14 +6,13 @@
 
 namespace kavrin {
 
-bool BridgeChannel::handlePrompt(KavrinPage* page, const QUrl& securityOrigin,
+bool BridgeChannel::handlePrompt(BridgeCalls& calls, KavrinPage* page, const QUrl& securityOrigin,
                                  const QString& message, const QString& value, QString* result) {
     static const QString marker = THXApiMsg::marker();
     if (!message.startsWith(marker)) {
         return false;
     }
-    *result =
-        BridgeCalls::answer(page, securityOrigin.toString(), message.mid(marker.size()), value);
+    *result = calls.answer(page, securityOrigin.toString(), message.mid(marker.size()), value);
     return true;
 }
 

@@ -7,15 +7,17 @@
 
 namespace kavrin {
 
+class BridgeCalls;
 class KavrinPage;
 
 class BridgeChannel {
 public:
     BridgeChannel() = delete;
 
-    // True when the prompt was a bridge call; `result` is then the function's return value.
-    static bool handlePrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
-                             const QString& value, QString* result);
+    // True when the prompt was a bridge call, answered by `calls`; `result` is then the
+    // function's return value.
+    static bool handlePrompt(BridgeCalls& calls, KavrinPage* page, const QUrl& securityOrigin,
+                             const QString& message, const QString& value, QString* result);
 };
 
 }  // namespace kavrin

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "browser/windows/kavrin_page.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/api/reply_script.h"
 
 namespace kavrin {
@@ -21,14 +21,7 @@ std::string guardedReply(const std::string& script) {
 
 }  // namespace
 
-BridgeDispatcher& BridgeDispatcher::instance() {
-    // Never destroyed: a call may still be running (a download, a command) when the program
-    // ends, and the process takes the thread with it.
-    static BridgeDispatcher* dispatcher = new BridgeDispatcher();
-    return *dispatcher;
-}
-
-BridgeDispatcher::BridgeDispatcher() : m_thread([this] { run(); }) {
+BridgeDispatcher::BridgeDispatcher(const PageApi& api) : m_api(api), m_thread([this] { run(); }) {
     m_thread.detach();
 }
 
@@ -64,14 +57,14 @@ std::size_t BridgeDispatcher::pending() const {
     return m_calls.size() + m_running;
 }
 
-std::optional<std::string> BridgeDispatcher::handle(const Call& call) {
+std::optional<std::string> BridgeDispatcher::handle(const Call& call) const {
     if (!call.refusal.empty()) {
         return call.refusal;
     }
-    if (THXApi::isSynchronousName(call.name)) {
-        return THXApi::runSynchronous(call.name, call.data);
+    if (PageApi::isSynchronousName(call.name)) {
+        return m_api.runSynchronous(call.name, call.data);
     }
-    return THXApi::dispatch(call.name, call.data);
+    return m_api.dispatch(call.name, call.data);
 }
 
 void BridgeDispatcher::run() {

@@ -16,6 +16,7 @@
 namespace kavrin {
 
 class KavrinPage;
+class PageApi;
 
 // What marks a call made through `hxapi.invoke`: its number and its frame's key. Empty for a call
 // whose reply goes to `$hxapi.currCallBack`.
@@ -39,8 +40,12 @@ public:
         InvokeTag invoke;
     };
 
-    // The process's dispatcher; it lives until the process ends.
-    static BridgeDispatcher& instance();
+    // Starts the thread that runs the calls on `api`. The dispatcher must live until the process
+    // ends: a call may still be running (a download, a command) when the program ends, and the
+    // process takes the thread with it.
+    explicit BridgeDispatcher(const PageApi& api);
+    BridgeDispatcher(const BridgeDispatcher&) = delete;
+    BridgeDispatcher& operator=(const BridgeDispatcher&) = delete;
 
     // Queues a call from a page. A refused call is answered with `refusal` and runs nothing.
     void post(const QPointer<KavrinPage>& page, std::string name, std::string data,
@@ -58,11 +63,12 @@ private:
         InvokeTag invoke;
     };
 
-    BridgeDispatcher();
     void run();
-    static std::optional<std::string> handle(const Call& call);
+    std::optional<std::string> handle(const Call& call) const;
     void deliver(const QPointer<KavrinPage>& page, std::string reply, InvokeTag invoke);
     void deliverPending();
+
+    const PageApi& m_api;
 
     std::mutex m_replyMutex;
     std::deque<Answer> m_replies;

@@ -2,10 +2,8 @@
 
 #include <QBuffer>
 #include <QJsonArray>
-#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 
 #include "browser/bridge/bridge_calls.h"
 #include "browser/bridge/bridge_packet.h"
@@ -24,44 +22,41 @@ void replyText(QWebEngineUrlRequestJob* job, const QByteArray& contentType, cons
     job->reply(contentType, body);
 }
 
-class BridgeSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    void requestStarted(QWebEngineUrlRequestJob* job) override {
-        const QUrl url = job->requestUrl();
-        const QString kind = url.host();
-        if (kind == QLatin1String("exec")) {
-            const auto script = takeFrameScript(url.path().mid(1));
-            if (!script) {
-                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-                return;
-            }
-            replyText(job, "text/javascript;charset=utf-8", *script);
-            return;
-        }
-        const auto packet = BridgePacket::fromUrl(url);
-        const QPointer<KavrinPage> page = packet ? BridgePages::find(packet->token) : nullptr;
-        if (!page) {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
-        }
-        const QJsonArray& content = packet->content;
-        if (kind == QLatin1String("call")) {
-            const auto invoke = BridgeCalls::invokeTag(content.at(2), content.at(3));
-            replyText(job, "text/plain;charset=utf-8",
-                      invoke ? BridgeCalls::answer(page, job->initiator().toString(),
-                                                   content.at(0).toString(),
-                                                   content.at(1).toString(), *invoke)
-                             : QString());
-        } else if (kind == QLatin1String("dialog")) {
-            openPageDialog(job, page, content.at(0).toString(), content.at(1).toString(),
-                           content.at(2).toString());
-        } else {
-            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
-        }
-    }
-};
-
 }  // namespace
+
+void BridgeSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    const QUrl url = job->requestUrl();
+    const QString kind = url.host();
+    if (kind == QLatin1String("exec")) {
+        const auto script = takeFrameScript(url.path().mid(1));
+        if (!script) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        replyText(job, "text/javascript;charset=utf-8", *script);
+        return;
+    }
+    const auto packet = BridgePacket::fromUrl(url);
+    const QPointer<KavrinPage> page = packet ? BridgePages::find(packet->token) : nullptr;
+    if (!page) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QJsonArray& content = packet->content;
+    if (kind == QLatin1String("call")) {
+        const auto invoke = BridgeCalls::invokeTag(content.at(2), content.at(3));
+        replyText(job, "text/plain;charset=utf-8",
+                  invoke
+                      ? m_calls.answer(page, job->initiator().toString(), content.at(0).toString(),
+                                       content.at(1).toString(), *invoke)
+                      : QString());
+    } else if (kind == QLatin1String("dialog")) {
+        openPageDialog(job, page, content.at(0).toString(), content.at(1).toString(),
+                       content.at(2).toString());
+    } else {
+        job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+    }
+}
 
 void registerBridgeScheme() {
     QWebEngineUrlScheme scheme(kBridgeScheme);
@@ -69,12 +64,6 @@ void registerBridgeScheme() {
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
                     QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
     QWebEngineUrlScheme::registerScheme(scheme);
-}
-
-void installBridgeScheme(QWebEngineProfile* profile) {
-    // Lives as long as the process: profiles may outlive any owner of ours.
-    static auto* handler = new BridgeSchemeHandler();
-    profile->installUrlSchemeHandler(kBridgeScheme, handler);
 }
 
 }  // namespace kavrin

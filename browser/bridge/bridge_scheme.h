@@ -9,16 +9,25 @@
 // bridge's scripts.
 #pragma once
 
-class QWebEngineProfile;
+#include <QWebEngineUrlSchemeHandler>
 
 namespace kavrin {
+
+class BridgeCalls;
 
 inline constexpr const char* kBridgeScheme = "hxbridge";
 
 // Registers the scheme with the engine. Call before the application object exists.
 void registerBridgeScheme();
 
-// Answers the scheme for the profile's pages.
-void installBridgeScheme(QWebEngineProfile* profile);
+// Answers the scheme for the pages of the profiles it is installed in; must outlive them.
+class BridgeSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    explicit BridgeSchemeHandler(BridgeCalls& calls) : m_calls(calls) {}
+    void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+private:
+    BridgeCalls& m_calls;
+};
 
 }  // namespace kavrin

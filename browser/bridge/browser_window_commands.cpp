@@ -3,28 +3,13 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "browser/bridge/bridge_channel.h"
 #include "browser/bridge/frame_scripts.h"
 #include "browser/bridge/gui_call.h"
-#include "browser/bridge/hxapi_msg.h"
-#include "browser/startup/engine_setup.h"
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/window_registry.h"
 
 namespace kavrin {
-
-BrowserWindowCommands& browserWindowCommands() {
-    static BrowserWindowCommands commands;
-    return commands;
-}
-
-void installBridge() {
-    setProfileConfigurator(&THXApiMsg::registerBridgeExtension);
-    KavrinPage::setPageConfigurator(&THXApiMsg::attachPage);
-    KavrinPage::setPromptHandler(&BridgeChannel::handlePrompt);
-    THXApi::setWindowCommands(&browserWindowCommands());
-}
 
 void BrowserWindowCommands::execScript(const std::string& name, const std::string& script,
                                        const std::string& frameName) {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "core/api/hxapi.h"
+#include "core/api/window_commands.h"
 
 namespace kavrin {
 
@@ -21,13 +21,5 @@ public:
     void exitApp() override;
     void showInfoBox(const std::string& text, const std::string& caption) override;
 };
-
-// The program's instance, installed by installBridge().
-BrowserWindowCommands& browserWindowCommands();
-
-// Installs the page API: the bridge scheme and beacon in every new profile, the page script in
-// every new page, the prompt channel, and the window commands. registerBridgeScheme() must have
-// run before the application object was created.
-void installBridge();
 
 }  // namespace kavrin

@@ -1,14 +1,11 @@
 #include "browser/bridge/hxapi_msg.h"
 
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include "browser/bridge/bridge_beacon.h"
 #include "browser/bridge/bridge_pages.h"
-#include "browser/bridge/bridge_scheme.h"
 #include "browser/windows/kavrin_page.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "hxapi_page_js.h"
 
 namespace kavrin {
@@ -18,15 +15,11 @@ QString THXApiMsg::marker() {
 }
 
 QString THXApiMsg::pageScript(const QString& token) {
-    static const QString source = QString::fromUtf8(kPageScriptSource)
-                                      .replace(QStringLiteral("@@FUNCTIONS@@"),
-                                               QString::fromStdString(THXApi::pageFunctionsJson()));
+    static const QString source =
+        QString::fromUtf8(kPageScriptSource)
+            .replace(QStringLiteral("@@FUNCTIONS@@"),
+                     QString::fromStdString(PageApi::pageFunctionsJson()));
     return QString(source).replace(QStringLiteral("@@TOKEN@@"), token);
-}
-
-void THXApiMsg::registerBridgeExtension(QWebEngineProfile* profile) {
-    installBridgeScheme(profile);
-    installBridgeBeacon(profile);
 }
 
 void THXApiMsg::attachPage(KavrinPage* page) {

@@ -7,8 +7,6 @@
 
 #include <QString>
 
-class QWebEngineProfile;
-
 namespace kavrin {
 
 class KavrinPage;
@@ -21,8 +19,6 @@ public:
     static QString marker();
     // The page script of the page whose bridge token is `token`.
     static QString pageScript(const QString& token);
-    // Sets a profile up for the bridge: the bridge scheme and the beacon address.
-    static void registerBridgeExtension(QWebEngineProfile* profile);
     // Gives a page its bridge token and its page script: every frame, at document creation,
     // page world.
     static void attachPage(KavrinPage* page);

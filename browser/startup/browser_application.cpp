@@ -5,25 +5,25 @@
 
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/viewer_window.h"
-#include "browser/bridge/bridge_scheme.h"
-#include "browser/bridge/browser_window_commands.h"
+#include "browser/bridge/bridge.h"
 #include "browser/startup/engine_setup.h"
 #include "browser/windows/browser_window.h"
 #include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
-#include "core/api/dashboard_origin.h"
-#include "core/api/hxapi.h"
 #include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
 
 namespace kavrin {
 
 int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
-    gIsDebug = params.iGetProp("isDebug") == 2;
-    gIsShowMenu = params.iGetProp("isShowMenu") == 2;
-    const StartAddress start = getStartUrl(params, gIsDebug);
+    const BrowserOptions options = BrowserOptions::fromParams(params);
+    // The program's one page API, with its parts below the program folder. Never destroyed: a
+    // call may still be running when the program ends.
+    auto* bridge = new Bridge(PageParts::forProgram(nullptr));
+    PageApi& api = bridge->api();
+    const StartAddress start = getStartUrl(params, options.isDebug, api.store());
     const auto origin = Origin::fromUrl(start.url);
-    setDashboardOrigin(origin);
+    api.dashboard().set(origin);
     prepareEngineEnvironment(origin ? QList<int>{origin->port} : QList<int>{});
     redirectEngineLog({params.sGetProp("upass")});
 
@@ -32,17 +32,17 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     installChineseTranslations(app);
-    installBridge();
+    setEngineHost({bridge, options});
 
-    auto* mainForm = new MainWindow(params);
+    auto* mainForm = new MainWindow(params, api, options.isDebug);
     windowRegistry().setMainForm(mainForm);
-    browserWindowCommands().relayFileUrl = [mainForm =
-                                                QPointer<MainWindow>(mainForm)](const Json& entry) {
-        if (mainForm) {
-            mainForm->afterGetFileUrl(entry);
-        }
-    };
-    browserWindowCommands().openDocBrowser = &openDocBrowser;
+    bridge->windowCommands().relayFileUrl =
+        [mainForm = QPointer<MainWindow>(mainForm)](const Json& entry) {
+            if (mainForm) {
+                mainForm->afterGetFileUrl(entry);
+            }
+        };
+    bridge->windowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
     mainForm->show();
     return app.exec();

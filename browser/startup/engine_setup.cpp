@@ -14,13 +14,6 @@
 
 namespace kavrin {
 
-bool gIsDebug = false;
-bool gIsShowMenu = false;
-
-namespace {
-ProfileConfigurator gConfigurator = nullptr;
-}
-
 QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts,
                            bool verboseLog) {
     QStringList ports{QStringLiteral("10080")};
@@ -91,10 +84,6 @@ void redirectEngineLog(const std::vector<std::string>& secrets) {
     }).detach();
 }
 
-void setProfileConfigurator(ProfileConfigurator configurator) {
-    gConfigurator = configurator;
-}
-
 std::shared_ptr<QWebEngineProfile> createWindowProfile() {
     // A profile without a storage name is off the record: everything stays in memory.
     auto* profile = new QWebEngineProfile();
@@ -105,8 +94,8 @@ std::shared_ptr<QWebEngineProfile> createWindowProfile() {
     profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     profile->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
-    if (gConfigurator) {
-        gConfigurator(profile);
+    if (PageServices* pages = engineHost().pages) {
+        pages->configureProfile(profile);
     }
     // Pages must be gone before their profile; the windows release pages first.
     return std::shared_ptr<QWebEngineProfile>(profile,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/startup/engine_host.h"
+
 class QWebEngineProfile;
 
 namespace kavrin {
@@ -35,16 +37,9 @@ void applyEngineSwitches(const QList<int>& dashboardPorts = {}, bool verboseLog 
 // file cannot be written), with the given secrets (the login password) blotted out of every line.
 void redirectEngineLog(const std::vector<std::string>& secrets);
 
-// Process-wide flags, set once in the browser process before the first window.
-extern bool gIsDebug;
-extern bool gIsShowMenu;
-
 // A new profile kept in memory only (no cookies, storage or cache on disk), with the program's
-// languages and the page API script. Shared by a window and the popups it opens.
+// languages, set up by the engine host's page services. Shared by a window and the popups it
+// opens.
 std::shared_ptr<QWebEngineProfile> createWindowProfile();
-
-// Called for every new profile; the bridge installs its page script here.
-using ProfileConfigurator = void (*)(QWebEngineProfile*);
-void setProfileConfigurator(ProfileConfigurator configurator);
 
 }  // namespace kavrin

@@ -7,6 +7,7 @@
 #include "browser/startup/browser_module.h"
 #include "core/api/param_bag.h"
 #include "core/settings/config_mode.h"
+#include "core/store/item_store.h"
 #include "core/system/command_line.h"
 #include "core/system/shared_library.h"
 #include "core/system/system_info.h"
@@ -53,11 +54,10 @@ int runEntry(int argc, char** argv) {
     if (isEngineSubprocess(argc, argv)) {
         return runBrowserModule(argc, argv, nullptr);
     }
-    setProgramArguments(argc, argv);
     auto gParamBag = std::make_unique<ParamBag>();
-    parseCommandLine(*gParamBag);
+    parseCommandLine(*gParamBag, programArguments(argc, argv));
     if (gParamBag->iGetProp("cmd") == kConfigOnlyCommand) {
-        runConfigurationOnly(*gParamBag);  // the reply is not examined
+        runConfigurationOnly(*gParamBag, ItemStore::forProgram());  // the reply is not examined
         return 0;
     }
     return runBrowserModule(argc, argv, gParamBag.get());

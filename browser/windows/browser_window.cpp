@@ -86,7 +86,7 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
     });
 
-    m_ownMenuEntries = gIsShowMenu;
+    m_ownMenuEntries = engineHost().options.isShowMenu;
 }
 
 BrowserWindow::~BrowserWindow() {

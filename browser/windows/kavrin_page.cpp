@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWebEngineCertificateError>
 
-#include "core/api/dashboard_origin.h"
+#include "browser/startup/engine_host.h"
 
 namespace kavrin {
 
@@ -11,30 +11,25 @@ namespace {
 // A page that is never shown loads anyway after this long.
 constexpr int kHoldLimitMs = 1000;
 
-KavrinPage::PromptHandler& promptHandler() {
-    static KavrinPage::PromptHandler handler;
-    return handler;
+std::optional<Origin> currentDashboard() {
+    PageServices* pages = engineHost().pages;
+    return pages ? pages->dashboardOrigin() : std::nullopt;
 }
-KavrinPage::PageConfigurator gPageConfigurator = nullptr;
 }  // namespace
 
 KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {
     // Certificate errors are accepted for the dashboard server only; elsewhere the page fails.
     connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
-        if (isDashboardHost(error.url().host().toStdString())) {
+        if (isOriginHost(currentDashboard(), error.url().host().toStdString())) {
             error.acceptCertificate();
         } else {
             error.rejectCertificate();
         }
     });
-    if (gPageConfigurator) {
-        gPageConfigurator(this);
+    if (PageServices* pages = engineHost().pages) {
+        pages->configurePage(this);
     }
-}
-
-void KavrinPage::setPageConfigurator(PageConfigurator configurator) {
-    gPageConfigurator = configurator;
 }
 
 void KavrinPage::setMainFrameName(const QString& name) {
@@ -45,7 +40,7 @@ void KavrinPage::setMainFrameName(const QString& name) {
 }
 
 bool isForeignToDashboard(const QUrl& url) {
-    const auto dashboard = dashboardOrigin();
+    const auto dashboard = currentDashboard();
     if (!dashboard || url.isEmpty() || url.toString() == QLatin1String("about:blank")) {
         return false;
     }
@@ -86,13 +81,10 @@ bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-void KavrinPage::setPromptHandler(PromptHandler handler) {
-    promptHandler() = std::move(handler);
-}
-
 bool KavrinPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                   const QString& defaultValue, QString* result) {
-    if (promptHandler() && promptHandler()(this, securityOrigin, msg, defaultValue, result)) {
+    PageServices* pages = engineHost().pages;
+    if (pages && pages->answerPrompt(this, securityOrigin, msg, defaultValue, result)) {
         return true;
     }
     return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);

@@ -1,9 +1,9 @@
 // The engine page of a browser window: engine policy (certificate errors, the page API's
-// synchronous channel). Window behaviour stays in the window.
+// synchronous channel), with the page services of the engine host. Window behaviour stays in the
+// window.
 #pragma once
 
 #include <QWebEnginePage>
-#include <functional>
 
 namespace kavrin {
 
@@ -11,17 +11,6 @@ class KavrinPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit KavrinPage(QWebEngineProfile* profile, QObject* parent = nullptr);
-
-    // The page API's channel: a prompt carrying the bridge's marker goes to this handler, which
-    // answers it; every other prompt is the page's own and shows the usual dialog.
-    using PromptHandler =
-        std::function<bool(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
-                           const QString& value, QString* result)>;
-    static void setPromptHandler(PromptHandler handler);
-
-    // Called for every new page (the bridge gives it its page script).
-    using PageConfigurator = void (*)(KavrinPage* page);
-    static void setPageConfigurator(PageConfigurator configurator);
 
     // The name of the main frame's window, as its page last reported it.
     QString mainFrameName() const { return m_mainFrameName; }
@@ -43,6 +32,8 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    // A prompt the page services answer (a page API call) shows no dialog; every other prompt
+    // is the page's own.
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                           const QString& defaultValue, QString* result) override;
 

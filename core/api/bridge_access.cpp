@@ -1,13 +1,11 @@
 #include "core/api/bridge_access.h"
 
-#include "core/api/dashboard_origin.h"
 #include "core/api/envelope.h"
 
 namespace kavrin {
 
-bool isBridgeOriginAllowed(const std::string& frameOrigin) {
+bool isBridgeOriginAllowed(const std::string& frameOrigin, const std::optional<Origin>& dashboard) {
     const auto origin = Origin::fromUrl(frameOrigin);
-    const auto dashboard = dashboardOrigin();
     return origin && dashboard && *origin == *dashboard;
 }
 

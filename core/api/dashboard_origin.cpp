@@ -1,25 +1,9 @@
 #include "core/api/dashboard_origin.h"
 
-#include <mutex>
-
 #include "core/api/param_bag.h"
 #include "core/text/ascii_case.h"
 
 namespace kavrin {
-
-namespace {
-
-std::mutex& originMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<Origin>& storedOrigin() {
-    static std::optional<Origin> origin;
-    return origin;
-}
-
-}  // namespace
 
 std::optional<Origin> Origin::fromUrl(const std::string& url) {
     const auto schemeEnd = url.find("://");
@@ -86,18 +70,17 @@ std::string Origin::toString() const {
     return scheme + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-void setDashboardOrigin(const std::optional<Origin>& origin) {
-    std::lock_guard lock(originMutex());
-    storedOrigin() = origin;
+void DashboardOrigin::set(const std::optional<Origin>& origin) {
+    std::lock_guard lock(m_mutex);
+    m_origin = origin;
 }
 
-std::optional<Origin> dashboardOrigin() {
-    std::lock_guard lock(originMutex());
-    return storedOrigin();
+std::optional<Origin> DashboardOrigin::get() const {
+    std::lock_guard lock(m_mutex);
+    return m_origin;
 }
 
-bool isDashboardHost(const std::string& host) {
-    const auto origin = dashboardOrigin();
+bool isOriginHost(const std::optional<Origin>& origin, const std::string& host) {
     std::string h = asciiLowered(host);
     if (h.size() > 2 && h.front() == '[' && h.back() == ']') {
         h = h.substr(1, h.size() - 2);

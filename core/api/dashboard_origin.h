@@ -3,6 +3,7 @@
 // main window's start address and replaced when the settings dialog loads a new address.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,11 +20,22 @@ struct Origin {
     std::string toString() const;
 };
 
-// Thread-safe: set on the window thread, read by the bridge dispatcher and the downloader.
-void setDashboardOrigin(const std::optional<Origin>& origin);
-std::optional<Origin> dashboardOrigin();
+// True when `host` (any letter case, an IPv6 address with or without brackets) is the host of
+// `origin`; false without an origin.
+bool isOriginHost(const std::optional<Origin>& origin, const std::string& host);
 
-// True when `host` (any letter case) is the dashboard server's host.
-bool isDashboardHost(const std::string& host);
+// The dashboard server's origin as it is now: none until the program knows its start address.
+// Thread-safe: set on the window thread, read by the bridge dispatcher and the downloader.
+class DashboardOrigin {
+public:
+    void set(const std::optional<Origin>& origin);
+    std::optional<Origin> get() const;
+    // True when `host` is the dashboard server's host.
+    bool isHost(const std::string& host) const { return isOriginHost(get(), host); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<Origin> m_origin;
+};
 
 }  // namespace kavrin

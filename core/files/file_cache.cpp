@@ -1,7 +1,5 @@
 #include "core/files/file_cache.h"
 
-#include <mutex>
-
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
@@ -12,16 +10,6 @@ namespace kavrin {
 
 namespace {
 
-std::mutex& folderMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::filesystem::path& folderOverride() {
-    static std::filesystem::path folder;
-    return folder;
-}
-
 bool isFile(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::is_regular_file(path, ignored);
@@ -29,21 +17,11 @@ bool isFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileCache::FileCache(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+FileCache::FileCache(std::filesystem::path folder, DownloadLimits limits)
+    : m_folder(std::move(folder)), m_limits(limits) {}
 
 FileCache FileCache::forProgram() {
-    {
-        std::lock_guard lock(folderMutex());
-        if (!folderOverride().empty()) {
-            return FileCache(folderOverride());
-        }
-    }
     return FileCache(pathFromUtf8(exeFolder()) / "local" / "files");
-}
-
-void setFileCacheFolder(const std::filesystem::path& folder) {
-    std::lock_guard lock(folderMutex());
-    folderOverride() = folder;
 }
 
 std::filesystem::path FileCache::pathOf(const std::string& url) const {
@@ -70,7 +48,7 @@ bool FileCache::holds(const std::filesystem::path& file) const {
 }
 
 bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path,
-                             const DownloadLimits& limits) const {
+                             const std::optional<Origin>& dashboard) const {
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     if (error) {
@@ -80,7 +58,7 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
     if (isFile(path)) {
         return true;
     }
-    downloadToFile(url, path, limits);
+    downloadToFile(url, path, m_limits, dashboard);
     return isFile(path);
 }
 

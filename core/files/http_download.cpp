@@ -1,23 +1,11 @@
 #include "core/files/http_download.h"
 
-#include <mutex>
-
 #include "core/files/unique_name.h"
 #include "core/text/json_text.h"
 
 namespace kavrin {
 
 namespace {
-
-std::mutex& limitsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-DownloadLimits& storedLimits() {
-    static DownloadLimits limits;
-    return limits;
-}
 
 std::string spanText(std::chrono::milliseconds span) {
     const auto ms = span.count();
@@ -53,16 +41,6 @@ private:
 
 }  // namespace
 
-void setDownloadLimits(const DownloadLimits& limits) {
-    std::lock_guard lock(limitsMutex());
-    storedLimits() = limits;
-}
-
-DownloadLimits downloadLimits() {
-    std::lock_guard lock(limitsMutex());
-    return storedLimits();
-}
-
 std::string stallMessage(const DownloadLimits& limits) {
     return "连续 " + spanText(limits.stallTimeout) + "没有收到数据，传输已中止";
 }
@@ -72,9 +50,9 @@ std::string connectTimeoutMessage(const DownloadLimits& limits) {
 }
 
 void downloadToFile(const std::string& url, const std::filesystem::path& target,
-                    const DownloadLimits& limits) {
+                    const DownloadLimits& limits, const std::optional<Origin>& dashboard) {
     PartialFile partial(partialName(target));
-    const TransferOutcome outcome = transferToFile(url, partial.path(), limits);
+    const TransferOutcome outcome = transferToFile(url, partial.path(), limits, dashboard);
     switch (outcome.kind) {
         case TransferOutcome::Kind::Complete:
             break;

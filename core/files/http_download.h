@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "core/api/dashboard_origin.h"
 
 namespace kavrin {
 
@@ -18,12 +21,9 @@ struct DownloadLimits {
     std::chrono::milliseconds stallTimeout{60000};    // without receiving a single byte
 };
 
-// The limits the program's downloads use; settable for tests.
-void setDownloadLimits(const DownloadLimits& limits);
-DownloadLimits downloadLimits();
-
 // GETs `url` into `target` (through a temporary file beside it, flushed to disk and renamed into
-// place when complete). Certificates are verified except for the dashboard server's host.
+// place when complete). Certificates are verified except for the host of `dashboard` (the
+// dashboard server's origin; none: every certificate is verified).
 // Throws BridgeError:
 // - kHttpFailurePrefix + the status line when the server answers with a status other than 2xx
 //   (a redirect included);
@@ -31,7 +31,7 @@ DownloadLimits downloadLimits();
 // - the system's message when the file cannot be written.
 // After a failure neither `target` nor a temporary file exists.
 void downloadToFile(const std::string& url, const std::filesystem::path& target,
-                    const DownloadLimits& limits);
+                    const DownloadLimits& limits, const std::optional<Origin>& dashboard);
 
 // What one transfer came to (per platform).
 struct TransferOutcome {
@@ -41,9 +41,11 @@ struct TransferOutcome {
 };
 
 // Creates `file` (it must not exist) and GETs `url` into it; the file is flushed to disk and
-// closed when the outcome is Complete. The caller removes it otherwise.
+// closed when the outcome is Complete. The caller removes it otherwise. Certificates as for
+// downloadToFile.
 TransferOutcome transferToFile(const std::string& url, const std::filesystem::path& file,
-                               const DownloadLimits& limits);
+                               const DownloadLimits& limits,
+                               const std::optional<Origin>& dashboard);
 
 // The messages of a stalled transfer and of a connection that could not be made in time.
 std::string stallMessage(const DownloadLimits& limits);

@@ -185,7 +185,8 @@ TransferOutcome network(std::string text) {
 }  // namespace
 
 TransferOutcome transferToFile(const std::string& url, const std::filesystem::path& path,
-                               const DownloadLimits& limits) {
+                               const DownloadLimits& limits,
+                               const std::optional<Origin>& dashboard) {
     initialiseCurl();
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
@@ -226,7 +227,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    if (isDashboardHost(hostOf(parsed.get()))) {
+    if (isOriginHost(dashboard, hostOf(parsed.get()))) {
         // The dashboard server may use a certificate of its own, as in the browser windows.
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);

@@ -16,9 +16,4 @@ public:
 // (started with an argument vector) elsewhere.
 ShellOpener& systemShellOpener();
 
-// The opener openFile uses. A replacement (a recorder in tests) must outlive its use;
-// nullptr puts the system's opener back.
-void setShellOpener(ShellOpener* opener);
-ShellOpener& shellOpener();
-
 }  // namespace kavrin

@@ -19,8 +19,8 @@ std::string serverSettingsRecord(const ParamBag& params) {
     return toJsonText(record);
 }
 
-std::optional<std::string> runConfigurationOnly(const ParamBag& params) {
-    return writeServerRecord(serverSettingsRecord(params));
+std::optional<std::string> runConfigurationOnly(const ParamBag& params, const ItemStore& store) {
+    return writeServerRecord(serverSettingsRecord(params), store);
 }
 
 }  // namespace kavrin

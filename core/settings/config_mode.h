@@ -15,7 +15,7 @@ inline constexpr int kConfigOnlyCommand = 10080;
 // The record text for the parameters "ip", "port", "dp" and "sp" ("http" for an empty protocol).
 std::string serverSettingsRecord(const ParamBag& params);
 
-// Stores the record in the program's store; the error message when the store failed.
-std::optional<std::string> runConfigurationOnly(const ParamBag& params);
+// Stores the record in `store` (the program's); the error message when the store failed.
+std::optional<std::string> runConfigurationOnly(const ParamBag& params, const ItemStore& store);
 
 }  // namespace kavrin

@@ -1,5 +1,5 @@
-// The dashboard server's record: the "IMServerConf" item of the program's store, a JSON object
-// with "IP", "port" and "currprotocol" (the configuration-only run adds "scurrprotocol").
+// The dashboard server's record: the "IMServerConf" item of an item store (the program's), a JSON
+// object with "IP", "port" and "currprotocol" (the configuration-only run adds "scurrprotocol").
 #pragma once
 
 #include <optional>
@@ -14,10 +14,9 @@ namespace kavrin {
 inline constexpr const char* kServerConfKey = "IMServerConf";
 
 // The stored record; nothing when there is none, it cannot be read, or it is not a JSON object.
-std::optional<Json> readServerRecord(const ItemStore& store = ItemStore::forProgram());
+std::optional<Json> readServerRecord(const ItemStore& store);
 
 // Stores the record text; the error message when the store failed.
-std::optional<std::string> writeServerRecord(const std::string& recordText,
-                                             const ItemStore& store = ItemStore::forProgram());
+std::optional<std::string> writeServerRecord(const std::string& recordText, const ItemStore& store);
 
 }  // namespace kavrin

@@ -16,9 +16,9 @@ std::string stringMember(const Json& object, const char* name) {
 
 }  // namespace
 
-ServerSettings loadServerSettings() {
+ServerSettings loadServerSettings(const ItemStore& store) {
     ServerSettings settings;
-    const auto record = readServerRecord();
+    const auto record = readServerRecord(store);
     if (!record) {
         return settings;
     }
@@ -46,8 +46,9 @@ std::string serverSettingsRecordText(const ServerSettings& settings) {
     return toJsonText(record);
 }
 
-std::optional<std::string> storeServerSettings(const ServerSettings& settings) {
-    return writeServerRecord(serverSettingsRecordText(settings));
+std::optional<std::string> storeServerSettings(const ServerSettings& settings,
+                                               const ItemStore& store) {
+    return writeServerRecord(serverSettingsRecordText(settings), store);
 }
 
 std::string serverSettingsUrl(const ServerSettings& settings) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/store/item_store.h"
+
 namespace kavrin {
 
 struct ServerSettings {
@@ -15,7 +17,7 @@ struct ServerSettings {
 
 // The stored settings; empty fields and HTTP when there is no readable record ("HTTPS" only
 // for a "currprotocol" of exactly "https").
-ServerSettings loadServerSettings();
+ServerSettings loadServerSettings(const ItemStore& store);
 
 // The message for settings that cannot be saved (the address is checked before the port), or
 // nothing. Blanks and control characters alone count as empty.
@@ -25,7 +27,8 @@ std::optional<std::string> validateServerSettings(const ServerSettings& settings
 std::string serverSettingsRecordText(const ServerSettings& settings);
 
 // Stores the record; returns the error message when the store failed.
-std::optional<std::string> storeServerSettings(const ServerSettings& settings);
+std::optional<std::string> storeServerSettings(const ServerSettings& settings,
+                                               const ItemStore& store);
 
 // "%s://%s:%s/kavrin/#/" for the settings.
 std::string serverSettingsUrl(const ServerSettings& settings);

@@ -15,8 +15,8 @@ std::string textMember(const Json& object, const char* name) {
 }
 }  // namespace
 
-StartAddress getServerBaseUrl() {
-    const auto record = readServerRecord();
+StartAddress getServerBaseUrl(const ItemStore& store) {
+    const auto record = readServerRecord(store);
     if (!record) {
         return {kDefaultServerBaseUrl, {}};
     }
@@ -30,7 +30,7 @@ std::string dashboardUrl(const std::string& protocol, const std::string& host,
     return protocol + "://" + host + ":" + port + "/kavrin/#/";
 }
 
-StartAddress getStartUrl(const ParamBag& params, bool isDebug) {
+StartAddress getStartUrl(const ParamBag& params, bool isDebug, const ItemStore& store) {
     if (isDebug) {
         const std::string sp = params.sGetProp("sp");
         return {sp + "://" + params.sGetProp("sip") + ":" + params.sGetProp("sport") +
@@ -39,7 +39,7 @@ StartAddress getStartUrl(const ParamBag& params, bool isDebug) {
                     "&upass=" + params.sGetProp("upass") + "&currprotocol=" + params.sGetProp("dp"),
                 sp};
     }
-    StartAddress base = getServerBaseUrl();
+    StartAddress base = getServerBaseUrl(store);
     base.url += "/kavrin/#/";
     return base;
 }

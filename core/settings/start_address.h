@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/api/param_bag.h"
+#include "core/store/item_store.h"
 
 namespace kavrin {
 
@@ -17,11 +18,12 @@ struct StartAddress {
 
 // "%s://%s:%s" from the stored "IMServerConf" record ("currprotocol", "IP", "port"), or the
 // default when the record is missing, unreadable or not a JSON object.
-StartAddress getServerBaseUrl();
+StartAddress getServerBaseUrl(const ItemStore& store);
 
 // The start address: with isDebug the login address from the parameters sp, sip, sport, dip,
-// dport, uname, upass and dp (inserted as they are); otherwise the server base + "/kavrin/#/".
-StartAddress getStartUrl(const ParamBag& params, bool isDebug);
+// dport, uname, upass and dp (inserted as they are); otherwise the server base of the record in
+// `store` + "/kavrin/#/".
+StartAddress getStartUrl(const ParamBag& params, bool isDebug, const ItemStore& store);
 
 // The dashboard page for a protocol, host and port ("%s://%s:%s/kavrin/#/").
 std::string dashboardUrl(const std::string& protocol, const std::string& host,

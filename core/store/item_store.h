@@ -17,7 +17,8 @@ class ItemStore {
 public:
     explicit ItemStore(std::filesystem::path folder, AnsiCodec codec = AnsiCodec());
 
-    // The store of the running program: "res/local/" below the program folder.
+    // The store of the running program: "res/local/" below the program folder, in the code
+    // page of the system.
     static ItemStore forProgram();
 
     const std::filesystem::path& folder() const { return m_folder; }

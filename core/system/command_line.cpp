@@ -61,8 +61,4 @@ void parseCommandLine(ParamBag& bag, const std::vector<std::string>& arguments) 
     }
 }
 
-void parseCommandLine(ParamBag& bag) {
-    parseCommandLine(bag, programArguments());
-}
-
 }  // namespace kavrin

@@ -18,15 +18,8 @@ std::vector<std::string> splitCommandLine(const std::string& line);
 // Adds every argument of the form name=value (exactly one "=") to the bag as text.
 void parseCommandLine(ParamBag& bag, const std::vector<std::string>& arguments);
 
-// Adds the arguments of the running program (its path excluded) to the bag.
-void parseCommandLine(ParamBag& bag);
-
-// Remembers the process's argument vector; on platforms where the raw command line is read
-// from the system, this is ignored. Call first thing in main().
-void setProgramArguments(int argc, char** argv);
-
 // The running program's arguments without its path: the raw command line split as above on
-// Windows, the remembered argument vector elsewhere.
-std::vector<std::string> programArguments();
+// Windows (where main's argument vector is ignored), main's argument vector elsewhere.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 }  // namespace kavrin

@@ -2,23 +2,12 @@
 
 namespace kavrin {
 
-namespace {
-std::vector<std::string>& storedArguments() {
-    static std::vector<std::string> arguments;
-    return arguments;
-}
-}  // namespace
-
-void setProgramArguments(int argc, char** argv) {
-    auto& arguments = storedArguments();
-    arguments.clear();
+std::vector<std::string> programArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
     }
-}
-
-std::vector<std::string> programArguments() {
-    return storedArguments();
+    return arguments;
 }
 
 }  // namespace kavrin

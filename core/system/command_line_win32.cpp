@@ -6,9 +6,7 @@
 
 namespace kavrin {
 
-void setProgramArguments(int, char**) {}
-
-std::vector<std::string> programArguments() {
+std::vector<std::string> programArguments(int, char**) {
     auto arguments = splitCommandLine(utf16ToUtf8(GetCommandLineW()));
     if (!arguments.empty()) {
         arguments.erase(arguments.begin());  // the program path

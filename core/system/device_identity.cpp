@@ -1,7 +1,5 @@
 #include "core/system/device_identity.h"
 
-#include <mutex>
-
 #include "core/system/run_capture.h"
 #include "core/text/ascii_case.h"
 #include "core/text/md5_hex.h"
@@ -10,26 +8,6 @@
 namespace kavrin {
 
 namespace {
-
-std::mutex& queriesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<std::vector<DeviceQuery>>& queriesOverride() {
-    static std::optional<std::vector<DeviceQuery>> queries;
-    return queries;
-}
-
-std::vector<DeviceQuery> currentQueries() {
-    {
-        std::lock_guard lock(queriesMutex());
-        if (queriesOverride()) {
-            return *queriesOverride();
-        }
-    }
-    return defaultDeviceQueries();
-}
 
 std::string runQuery(const DeviceQuery& query) {
     std::string text;
@@ -49,10 +27,7 @@ std::string runQuery(const DeviceQuery& query) {
 
 }  // namespace
 
-void setDeviceQueries(std::optional<std::vector<DeviceQuery>> queries) {
-    std::lock_guard lock(queriesMutex());
-    queriesOverride() = std::move(queries);
-}
+DeviceIdentity::DeviceIdentity(std::vector<DeviceQuery> queries) : m_queries(std::move(queries)) {}
 
 std::string cleanDeviceText(const std::string& text) {
     std::string clean;
@@ -67,10 +42,10 @@ std::string cleanDeviceText(const std::string& text) {
     return clean;
 }
 
-std::string deviceString() {
+std::string DeviceIdentity::deviceString() const {
     const AnsiCodec codec;
     std::string text;
-    for (const auto& query : currentQueries()) {
+    for (const auto& query : m_queries) {
         text += codec.decode(runQuery(query));
     }
     return cleanDeviceText(text);

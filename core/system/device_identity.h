@@ -2,7 +2,6 @@
 // machine's board (or system), its CPU and its disks.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,18 @@ using DeviceQuery = std::vector<std::vector<std::string>>;
 // serial numbers.
 std::vector<DeviceQuery> defaultDeviceQueries();
 
-// Replaces the queries (tests); std::nullopt puts the platform's back.
-void setDeviceQueries(std::optional<std::vector<DeviceQuery>> queries);
+// The machine as its queries name it; the queries run anew for every device string.
+class DeviceIdentity {
+public:
+    explicit DeviceIdentity(std::vector<DeviceQuery> queries = defaultDeviceQueries());
 
-// The captured text of the queries, decoded from the ANSI code page and concatenated, with
-// every CR and LF turned into "_" and every space removed.
-std::string deviceString();
+    // The captured text of the queries, decoded from the ANSI code page and concatenated, with
+    // every CR and LF turned into "_" and every space removed.
+    std::string deviceString() const;
+
+private:
+    std::vector<DeviceQuery> m_queries;
+};
 
 // The clean-up of the device string.
 std::string cleanDeviceText(const std::string& text);

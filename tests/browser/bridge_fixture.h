@@ -9,12 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "browser/bridge/browser_window_commands.h"
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/window_registry.h"
-#include "core/api/dashboard_origin.h"
 #include "support/test_server.h"
+#include "test_bridge.h"
 #include "wait.h"
 
 namespace kavrin::test {
@@ -27,7 +26,7 @@ inline const std::string kCollectorScript =
 class BridgeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        installBridge();
+        testBridge();
         dashboard.page("/kavrin/", "<html><head>" + kCollectorScript +
                                        "</head><body><iframe name='inner' src='/frame'></iframe>"
                                        "</body></html>");
@@ -41,13 +40,13 @@ protected:
         dashboard.start();
         foreign.page("/foreign", "<html><head>" + kCollectorScript + "</head><body></body></html>");
         foreign.start();
-        setDashboardOrigin(Origin::fromUrl(dashboard.url("/")));
+        testPageApi().dashboard().set(Origin::fromUrl(dashboard.url("/")));
     }
     void TearDown() override {
         test::deleteWindows<BrowserWindow>();
         windowRegistry().setMainForm(nullptr);
         windowRegistry().resetAfterCloseAll();
-        setDashboardOrigin(std::nullopt);
+        testPageApi().dashboard().set(std::nullopt);
     }
 
     BrowserWindow* open(const std::string& url) {

@@ -44,7 +44,7 @@ protected:
     void TearDown() override {
         for (const std::string& key : {m_key, m_key + "-set"}) {
             try {
-                ItemStore::forProgram().remove(key);
+                test::testPageApi().store().remove(key);
             } catch (...) {
             }
         }
@@ -186,7 +186,7 @@ TEST_F(Invoke, RefusedOriginsRejectWithTheRefusal) {
         EXPECT_TRUE(e["message"].toString().contains(QStringLiteral("不能调用 hxapi")))
             << e["message"].toString().toStdString();
     }
-    EXPECT_FALSE(ItemStore::forProgram().exists(m_key));
+    EXPECT_FALSE(test::testPageApi().store().exists(m_key));
     test::spin(300);
     EXPECT_EQ(replyCount(form), 0);
     EXPECT_EQ(replyCount(stranger), 0);
@@ -361,7 +361,7 @@ TEST_F(Invoke, CallsOfAPageThatGoesAwayAreForgotten) {
                     "!window.old")
             .toBool();
     }));
-    EXPECT_TRUE(waitFor([] { return BridgeDispatcher::instance().pending() == 0; }, 30000));
+    EXPECT_TRUE(waitFor([] { return test::testBridge().dispatcher().pending() == 0; }, 30000));
     test::spin(500);
     // The new document got none of the old one's replies, and works as usual.
     EXPECT_EQ(replyCount(form), 0);

@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         for (const std::string& key : m_keys) {
             try {
-                ItemStore::forProgram().remove(key);
+                test::testPageApi().store().remove(key);
             } catch (...) {
             }
         }
@@ -79,7 +79,7 @@ protected:
         return m_keys.back();
     }
     static std::optional<std::string> item(const std::string& key) {
-        return ItemStore::forProgram().read(key);
+        return test::testPageApi().store().read(key);
     }
     static QString setItemCall(const char* function, const std::string& key, const QString& value) {
         return QStringLiteral("hxapi.%1(JSON.stringify({key:%2,val:%3}))")

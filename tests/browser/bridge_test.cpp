@@ -216,7 +216,7 @@ TEST_F(Bridge, PagesThatLeaveOrLackTheCallbackDoNotBreakAnything) {
     auto* form = open(dashboard.url("/kavrin/"));
     eval(form, "hxapi.getHXDeviceId(); location.href='/plain'; 1");
     test::spin(1500);
-    EXPECT_EQ(BridgeDispatcher::instance().pending(), 0u);
+    EXPECT_EQ(test::testBridge().dispatcher().pending(), 0u);
     auto* again = open(dashboard.url("/kavrin/"));
     eval(again, "hxapi.MD5('abc')");
     EXPECT_TRUE(reply(again, 0).isString());

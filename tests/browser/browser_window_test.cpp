@@ -9,12 +9,12 @@
 #include <QWebEngineView>
 #include <future>
 
-#include "browser/bridge/browser_window_commands.h"
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/popup_window.h"
 #include "browser/windows/window_registry.h"
 #include "support/test_server.h"
+#include "test_bridge.h"
 #include "wait.h"
 
 namespace kavrin {
@@ -310,7 +310,7 @@ TEST_F(BrowserWindowTest, CloseAllClosesTheOthersThenTheMainWindow) {
 
 TEST_F(BrowserWindowTest, LookupByMainFrameNameIsExact) {
     // The pages report their names through the page API's script.
-    installBridge();
+    test::testBridge();
     auto* opener = openForm(server.url("/named"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));

@@ -49,12 +49,12 @@ protected:
     }
     void TearDown() override {
         try {
-            ItemStore::forProgram().remove(m_key);
+            test::testPageApi().store().remove(m_key);
         } catch (...) {
         }
         BridgeFixture::TearDown();
     }
-    bool itemWritten() const { return ItemStore::forProgram().exists(m_key); }
+    bool itemWritten() const { return test::testPageApi().store().exists(m_key); }
     QString keyLiteral() const { return literal(QString::fromStdString(m_key)); }
 
     static std::vector<BrowserWindow*> windows() {

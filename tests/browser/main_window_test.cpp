@@ -14,7 +14,7 @@
 #include "browser/appwindows/caption_bar.h"
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/settings_dialog.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/api/param_bag.h"
 #include "core/settings/config_mode.h"
 #include "core/system/system_info.h"
@@ -28,23 +28,16 @@ class MainWindowTest : public test::BridgeFixture {
 protected:
     void SetUp() override {
         BridgeFixture::SetUp();
-        const Json reply = parseJsonOrNull(THXApi::getItem(request()));
-        if (reply.value("errcode", 1) == 0) {
-            m_saved = reply["content"].get<std::string>();
-        }
         foreign.page("/kavrin/",
                      "<html><head><title>other server</title></head><body></body></html>");
     }
     void TearDown() override {
-        THXApi::rmItem(request());
-        if (m_saved) {
-            store(m_saved->substr(0, m_saved->find_last_not_of("\r\n") + 1));
-        }
+        test::testPageApi().rmItem(request());
         BridgeFixture::TearDown();
     }
     static std::string request() { return toJsonText(Json{{"key", kServerConfKey}}); }
     static void store(const std::string& record) {
-        THXApi::setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
+        test::testPageApi().setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
     }
     void storeServer(const test::TestServer& server) {
         store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(server.port()) +
@@ -52,7 +45,7 @@ protected:
     }
     MainWindow* openMain() {
         ParamBag params;
-        auto* form = new MainWindow(params);
+        auto* form = new MainWindow(params, test::testPageApi());
         windowRegistry().setMainForm(form);
         int finished = 0;
         const auto c = QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
@@ -61,15 +54,12 @@ protected:
         QObject::disconnect(c);
         return form;
     }
-
-private:
-    std::optional<std::string> m_saved;
 };
 
 TEST_F(MainWindowTest, StartsFromTheStoredRecord) {
     store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
     ParamBag params;
-    auto* form = new MainWindow(params);
+    auto* form = new MainWindow(params, test::testPageApi());
     EXPECT_EQ(form->url(), QStringLiteral("https://h:8443/kavrin/#/"));
     EXPECT_EQ(form->currentProtocol(), QStringLiteral("https"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("澄衡产线视窗系统"));
@@ -104,7 +94,7 @@ TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
     auto* form = openMain();
     const QString before = form->url();
     {
-        SettingsDialog dialog(form);
+        SettingsDialog dialog(*form);
         EXPECT_EQ(dialog.edt_Port->text(), QString::number(dashboard.port()));
         EXPECT_TRUE(dialog.rbHTTP->isChecked());
         // An empty address is refused with a message, and the dialog stays.
@@ -126,8 +116,8 @@ TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
     }
     ASSERT_TRUE(waitFor([&] { return form->page()->title() == QStringLiteral("other server"); }));
     EXPECT_EQ(form->url(), before);
-    const Json stored =
-        parseJsonOrNull(parseJsonOrNull(THXApi::getItem(request()))["content"].get<std::string>());
+    const Json stored = parseJsonOrNull(
+        parseJsonOrNull(test::testPageApi().getItem(request()))["content"].get<std::string>());
     EXPECT_EQ(stored,
               Json::parse("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(foreign.port()) +
                           "\",\"currprotocol\":\"http\"}"));
@@ -142,14 +132,14 @@ TEST_F(MainWindowTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) 
     store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(downPort) +
           "\",\"currprotocol\":\"http\"}");
     ParamBag params;
-    auto* form = new MainWindow(params);
+    auto* form = new MainWindow(params, test::testPageApi());
     windowRegistry().setMainForm(form);
     int failed = 0;
     QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
     form->show();
     ASSERT_TRUE(waitFor([&] { return failed > 0; }));
     {
-        SettingsDialog dialog(form);
+        SettingsDialog dialog(*form);
         dialog.edt_Port->setText(QString::number(foreign.port()));
         dialog.btn_OKClick();
     }
@@ -197,7 +187,7 @@ TEST_F(MainWindowTest, ExecScriptReachesNamedWindowsAndFrames) {
     ASSERT_TRUE(waitFor([&] { return eval(viewer, "window.frames.length").toInt() == 1; }));
     auto call = [](const Json& request) {
         auto result = std::async(std::launch::async, [request] {
-            return parseJsonOrNull(THXApi::execScript(toJsonText(request)));
+            return parseJsonOrNull(test::testPageApi().execScript(toJsonText(request)));
         });
         EXPECT_TRUE(waitFor([&] {
             return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;

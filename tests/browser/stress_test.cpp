@@ -8,7 +8,7 @@
 
 #include "bridge_fixture.h"
 #include "child_role.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/files/file_cache.h"
 #include "core/store/item_store.h"
 #include "core/system/system_info.h"
@@ -122,7 +122,7 @@ std::optional<int> test::runChildRole() {
         return std::nullopt;
     }
     for (int n = 0; n < kWritesEach; ++n) {
-        const Json reply = parseJsonOrNull(THXApi::setItem(
+        const Json reply = parseJsonOrNull(test::testPageApi().setItem(
             toJsonText(Json{{"key", key.toStdString()}, {"val", writerValue(writer.toInt(), n)}})));
         if (reply.value("errcode", -1) != 0) {
             std::cerr << "write " << n << " failed: " << toJsonText(reply) << "\n";
@@ -137,7 +137,7 @@ namespace {
 TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
     const std::string key = "stress-" + newGuidText();
     const Json first = parseJsonOrNull(
-        THXApi::setItem(toJsonText(Json{{"key", key}, {"val", writerValue(0, 0)}})));
+        test::testPageApi().setItem(toJsonText(Json{{"key", key}, {"val", writerValue(0, 0)}})));
     ASSERT_EQ(first.value("errcode", -1), 0);
     auto* form = open(dashboard.url("/kavrin/"));
     eval(form, QStringLiteral(
@@ -183,10 +183,10 @@ TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
               << " reads by the page, writers seen: "
               << eval(form, "Object.keys(window.seen).sort().join(',')").toString().toStdString()
               << "\n";
-    const auto last = ItemStore::forProgram().read(key);
+    const auto last = test::testPageApi().store().read(key);
     ASSERT_TRUE(last.has_value());
     EXPECT_TRUE(last->size() > 6 && last->substr(last->size() - 6) == "-end\r\n");
-    EXPECT_FALSE(ItemStore::forProgram().remove(key));
+    EXPECT_FALSE(test::testPageApi().store().remove(key));
 }
 
 // Downloads whose connection the server drops at a random point: a cached file is always a
@@ -230,7 +230,8 @@ TEST(StressDownloads, DroppedConnectionsLeaveNoPartialFile) {
         });
     server.start();
     test::TempDir dir;
-    const FileCache cache(dir / "files");
+    const FileCache cache(dir / "files",
+                          DownloadLimits{std::chrono::seconds(10), std::chrono::seconds(10)});
     int complete = 0, dropped = 0;
     for (int i = 0; i < kDownloads; ++i) {
         const std::string url =
@@ -238,8 +239,7 @@ TEST(StressDownloads, DroppedConnectionsLeaveNoPartialFile) {
         std::filesystem::path path;
         bool ok = false;
         try {
-            ok = cache.downloadFile(
-                url, path, DownloadLimits{std::chrono::seconds(10), std::chrono::seconds(10)});
+            ok = cache.downloadFile(url, path, std::nullopt);
         } catch (const BridgeError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(kNetworkFailurePrefix, 0), 0u) << e.what();
         }

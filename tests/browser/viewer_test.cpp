@@ -35,15 +35,16 @@ protected:
             });
         }
         ParamBag params;
-        main = new MainWindow(params);
+        main = new MainWindow(params, test::testPageApi());
         main->setUrl(QString::fromStdString(dashboard.url("/home")));
         windowRegistry().setMainForm(main);
-        browserWindowCommands().openDocBrowser = &openDocBrowser;
-        browserWindowCommands().relayFileUrl = [m = QPointer<MainWindow>(main)](const Json& e) {
-            if (m) {
-                m->afterGetFileUrl(e);
-            }
-        };
+        test::testBridge().windowCommands().openDocBrowser = &openDocBrowser;
+        test::testBridge().windowCommands().relayFileUrl =
+            [m = QPointer<MainWindow>(main)](const Json& e) {
+                if (m) {
+                    m->afterGetFileUrl(e);
+                }
+            };
         int finished = 0;
         const auto c = QObject::connect(main, &BrowserWindow::loadFinished, [&] { ++finished; });
         main->show();
@@ -51,8 +52,8 @@ protected:
         QObject::disconnect(c);
     }
     void TearDown() override {
-        browserWindowCommands().openDocBrowser = nullptr;
-        browserWindowCommands().relayFileUrl = nullptr;
+        test::testBridge().windowCommands().openDocBrowser = nullptr;
+        test::testBridge().windowCommands().relayFileUrl = nullptr;
         BridgeFixture::TearDown();
     }
     QString request(int index) const {

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <regex>
 
-#include "core/api/hxapi.h"
+#include <memory>
+
+#include "core/api/page_api.h"
 #include "core/system/system_info.h"
 #include "core/text/json_text.h"
 #include "core/text/md5_hex.h"
+#include "support/page_api_in_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -52,15 +55,18 @@ std::string expectedHXDeviceId(const std::string& deviceId) {
     return expected;
 }
 
-// Runs each test with the platform's queries restored afterwards.
+// Each test's page API of its own, with the platform's queries unless the test gives others.
 class DeviceIdentityTest : public ::testing::Test {
 protected:
-    void TearDown() override { setDeviceQueries(std::nullopt); }
+    void useQueries(std::vector<DeviceQuery> queries) {
+        api = std::make_unique<test::PageApiInFolder>(std::move(queries));
+    }
+    std::unique_ptr<test::PageApiInFolder> api = std::make_unique<test::PageApiInFolder>();
 };
 
 TEST_F(DeviceIdentityTest, IdsAreDigestsOfTheDeviceStringTakenNow) {
-    const std::string deviceString = THXApi::getDeviceStr();
-    const std::string id = THXApi::getDeviceId();
+    const std::string deviceString = (*api)->getDeviceStr();
+    const std::string id = (*api)->getDeviceId();
     EXPECT_EQ(deviceString.find_first_of(" \r\n"), std::string::npos) << deviceString;
     EXPECT_TRUE(std::regex_match(id, std::regex("^[0-9a-f]{32}$"))) << id;
     if (runsUnderWine()) {
@@ -69,9 +75,9 @@ TEST_F(DeviceIdentityTest, IdsAreDigestsOfTheDeviceStringTakenNow) {
                      << deviceString;
     }
     EXPECT_EQ(id, lowerDigest(deviceString));
-    EXPECT_EQ(THXApi::getHXDeviceId(), expectedHXDeviceId(id));
+    EXPECT_EQ((*api)->getHXDeviceId(), expectedHXDeviceId(id));
     // The same machine answers the same every time.
-    EXPECT_EQ(THXApi::getDeviceStr(), deviceString);
+    EXPECT_EQ((*api)->getDeviceStr(), deviceString);
 }
 
 TEST_F(DeviceIdentityTest, QueriesAreConcatenatedAndCleaned) {
@@ -94,24 +100,24 @@ TEST_F(DeviceIdentityTest, QueriesAreConcatenatedAndCleaned) {
          "x" + kLineEnd},
     };
     for (const auto& c : cases) {
-        setDeviceQueries(c.queries);
-        EXPECT_EQ(THXApi::getDeviceStr(), c.expected) << c.what;
+        useQueries(c.queries);
+        EXPECT_EQ((*api)->getDeviceStr(), c.expected) << c.what;
     }
     EXPECT_EQ(cleanDeviceText("a b\r\nc\td \n"), "ab__c\td_");
 }
 
 TEST_F(DeviceIdentityTest, NoCommandStartsGivesTheDigestOfNothing) {
-    setDeviceQueries(std::vector<DeviceQuery>{{kUnstartable}, {kUnstartable}, {kUnstartable}});
-    EXPECT_EQ(THXApi::getDeviceStr(), "");
-    EXPECT_EQ(THXApi::getDeviceId(), kEmptyDigest);
-    setDeviceQueries(std::vector<DeviceQuery>{});
-    EXPECT_EQ(THXApi::getDeviceId(), kEmptyDigest);
+    useQueries(std::vector<DeviceQuery>{{kUnstartable}, {kUnstartable}, {kUnstartable}});
+    EXPECT_EQ((*api)->getDeviceStr(), "");
+    EXPECT_EQ((*api)->getDeviceId(), kEmptyDigest);
+    useQueries(std::vector<DeviceQuery>{});
+    EXPECT_EQ((*api)->getDeviceId(), kEmptyDigest);
 }
 
 TEST_F(DeviceIdentityTest, InformationRecordHasEveryMemberInOrder) {
-    setDeviceQueries(std::vector<DeviceQuery>{{printing("UUID 4C4C")}, {printing("BFEB FBFF")}});
+    useQueries(std::vector<DeviceQuery>{{printing("UUID 4C4C")}, {printing("BFEB FBFF")}});
     const std::string deviceString = "UUID4C4C" + kLineEnd + "BFEBFBFF" + kLineEnd;
-    const Json record = parseJsonOrNull(THXApi::getHXDeviceInfo(R"({"k":[1,"二"]})"));
+    const Json record = parseJsonOrNull((*api)->getHXDeviceInfo(R"({"k":[1,"二"]})"));
     ASSERT_TRUE(record.is_object());
     const struct {
         const char* name;
@@ -180,7 +186,7 @@ TEST_F(DeviceIdentityTest, InformationRecordHasEveryMemberInOrder) {
 }
 
 TEST_F(DeviceIdentityTest, InformationRecordIsAsciiAndTakesAnyRequest) {
-    const std::string text = THXApi::getHXDeviceInfo("not json");
+    const std::string text = (*api)->getHXDeviceInfo("not json");
     for (unsigned char c : text) {
         ASSERT_LT(c, 128u) << text;
     }

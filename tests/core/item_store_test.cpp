@@ -4,10 +4,11 @@
 
 #include <thread>
 
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/store/item_text.h"
 #include "core/text/json_text.h"
 #include "support/files.h"
+#include "support/page_api_in_folder.h"
 #include "support/temp_dir.h"
 
 namespace kavrin {
@@ -138,63 +139,61 @@ TEST_F(ItemStoreTest, ConcurrentReadersSeeOnlyWholeValues) {
     EXPECT_GT(reads, 0);
 }
 
-// The four operations of THXApi on the program's own store.
+// The four operations of the page API on a store of the test's own.
 class ItemOperations : public ::testing::Test {
 protected:
-    static Json call(std::string (*op)(const std::string&), const Json& request) {
-        return Json::parse(op(toJsonText(request)));
-    }
-    static Json call(std::string (*op)(const std::string&), const std::string& text) {
-        return Json::parse(op(text));
-    }
+    using Operation = std::string (PageApi::*)(const std::string&) const;
+    Json call(Operation op, const Json& request) { return call(op, toJsonText(request)); }
+    Json call(Operation op, const std::string& text) { return Json::parse(((*api).*op)(text)); }
     const std::string key = "test-" +
                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    void TearDown() override { THXApi::rmItem(toJsonText(Json{{"key", key}})); }
+    void TearDown() override { api->rmItem(toJsonText(Json{{"key", key}})); }
+    test::PageApiInFolder api;
 };
 
 TEST_F(ItemOperations, SetGetExistRemove) {
-    const Json set = call(THXApi::setItem, Json{{"key", key}, {"val", "a\nb"}});
+    const Json set = call(&PageApi::setItem, Json{{"key", key}, {"val", "a\nb"}});
     EXPECT_EQ(set, (Json{{"_data", {{"key", key}, {"val", "a\nb"}}}, {"errcode", 0}}));
-    const Json get = call(THXApi::getItem, Json{{"key", key}});
+    const Json get = call(&PageApi::getItem, Json{{"key", key}});
     EXPECT_EQ(get["errcode"], 0);
     EXPECT_EQ(get["content"], "a\r\nb\r\n");
-    EXPECT_EQ(call(THXApi::existItem, Json{{"key", key}})["content"], true);
-    const Json rm = call(THXApi::rmItem, Json{{"key", key}});
+    EXPECT_EQ(call(&PageApi::existItem, Json{{"key", key}})["content"], true);
+    const Json rm = call(&PageApi::rmItem, Json{{"key", key}});
     EXPECT_EQ(rm["errcode"], 0);
     EXPECT_EQ(rm["content"], false);
-    EXPECT_EQ(call(THXApi::existItem, Json{{"key", key}})["content"], false);
+    EXPECT_EQ(call(&PageApi::existItem, Json{{"key", key}})["content"], false);
 }
 
 TEST_F(ItemOperations, NonAsciiValuesComeBackWhole) {
-    call(THXApi::setItem, Json{{"key", key}, {"val", "澄衡产线视窗系统 café"}});
-    EXPECT_EQ(call(THXApi::getItem, Json{{"key", key}})["content"], "澄衡产线视窗系统 café\r\n");
+    call(&PageApi::setItem, Json{{"key", key}, {"val", "澄衡产线视窗系统 café"}});
+    EXPECT_EQ(call(&PageApi::getItem, Json{{"key", key}})["content"], "澄衡产线视窗系统 café\r\n");
 }
 
 TEST_F(ItemOperations, EmptyValueGivesEmptyFile) {
-    call(THXApi::setItem, Json{{"key", key}, {"val", ""}});
-    const Json get = call(THXApi::getItem, Json{{"key", key}});
+    call(&PageApi::setItem, Json{{"key", key}, {"val", ""}});
+    const Json get = call(&PageApi::getItem, Json{{"key", key}});
     EXPECT_EQ(get["errcode"], 0);
     EXPECT_EQ(get["content"], "");
-    EXPECT_EQ(call(THXApi::existItem, Json{{"key", key}})["content"], true);
+    EXPECT_EQ(call(&PageApi::existItem, Json{{"key", key}})["content"], true);
 }
 
 TEST_F(ItemOperations, FailuresAnswerErrcodeOne) {
-    const Json missing = call(THXApi::getItem, Json{{"key", key}});
+    const Json missing = call(&PageApi::getItem, Json{{"key", key}});
     EXPECT_EQ(missing, (Json{{"_data", {{"key", key}}}, {"errcode", 1}, {"errmsg", kItemNotSet}}));
-    EXPECT_EQ(call(THXApi::rmItem, Json{{"key", key}})["errmsg"], kItemNotSet);
+    EXPECT_EQ(call(&PageApi::rmItem, Json{{"key", key}})["errmsg"], kItemNotSet);
 
-    const Json notJson = call(THXApi::getItem, std::string("{key:"));
+    const Json notJson = call(&PageApi::getItem, std::string("{key:"));
     EXPECT_TRUE(notJson["_data"].is_null());
     EXPECT_EQ(notJson["errcode"], 1);
 
-    EXPECT_EQ(call(THXApi::setItem, Json{{"val", "x"}})["errcode"], 1);  // empty key
-    EXPECT_EQ(call(THXApi::getItem, Json{{"key", ""}})["errmsg"], kItemNotSet);
-    EXPECT_EQ(call(THXApi::rmItem, Json::object())["errmsg"], kItemNotSet);
-    EXPECT_EQ(call(THXApi::existItem, Json{{"key", ""}}),
+    EXPECT_EQ(call(&PageApi::setItem, Json{{"val", "x"}})["errcode"], 1);  // empty key
+    EXPECT_EQ(call(&PageApi::getItem, Json{{"key", ""}})["errmsg"], kItemNotSet);
+    EXPECT_EQ(call(&PageApi::rmItem, Json::object())["errmsg"], kItemNotSet);
+    EXPECT_EQ(call(&PageApi::existItem, Json{{"key", ""}}),
               (Json{{"_data", {{"key", ""}}}, {"errcode", 0}, {"content", false}}));
 
-    const Json hostile = call(THXApi::setItem, Json{{"key", "../../evil"}, {"val", "x"}});
+    const Json hostile = call(&PageApi::setItem, Json{{"key", "../../evil"}, {"val", "x"}});
     EXPECT_EQ(hostile["errcode"], 1);
     EXPECT_NE(hostile["errmsg"].get<std::string>().find("不合法"), std::string::npos);
 }

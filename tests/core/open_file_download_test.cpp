@@ -18,6 +18,7 @@
 
 #include "core/api/dashboard_origin.h"
 #include "core/text/md5_hex.h"
+#include "download_road_cases.h"
 #include "open_file_fixture.h"
 #include "support/files.h"
 
@@ -165,95 +166,69 @@ private:
     const std::string m_big = pseudoRandomBytes(8 << 20);
 };
 
-class DownloadTest : public test::OpenFileTest {
-protected:
-    void SetUp() override {
-        OpenFileTest::SetUp();
+// The libcurl road against a server of the test's own.
+class CurlRoad {
+public:
+    std::string start() {
         routes.install(server.routes());
         server.start();
+        return {};
     }
-    void TearDown() override {
+    void stop() {
         routes.release();
         server.stop();
-        OpenFileTest::TearDown();
     }
     std::string url(const std::string& path) const { return server.url("http", path); }
-    std::filesystem::path cached(const std::string& address) const {
-        return cacheFolder() / md5Hex(address);
+    std::string urlInCapitals(const std::string& path) const { return server.url("HTTP", path); }
+    void setDocument(const std::string& text) { routes.setDocument(text); }
+    int documentRequests() const { return routes.documentRequests(); }
+    std::vector<test::DownloadFailure> failures() const {
+        const auto refused = [] {
+            httplib::Server probe;
+            return "http://127.0.0.1:" + std::to_string(probe.bind_to_any_port("127.0.0.1")) + "/x";
+        }();
+        return {
+            {url("/missing"), "HTTP协议异常: HTTP/1.1 404 Not Found"},
+            {url("/broken"), "HTTP协议异常: HTTP/1.1 500 Internal Server Error"},
+            {url("/moved"), "HTTP协议异常: HTTP/1.1 302 Found"},
+            {url("/truncated"), kNetworkFailurePrefix},
+            {url("/chunked-cut"), kNetworkFailurePrefix},
+            {url("/stall-body"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
+            {url("/stall-head"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
+            {refused, kNetworkFailurePrefix},
+            {"http://127.0.0.1:99999/x", kNetworkFailurePrefix},
+        };
     }
 
     DocumentRoutes routes;
     RunningServer server{std::make_unique<httplib::Server>()};
 };
 
-TEST_F(DownloadTest, DownloadsOnceAndOpensOneCopyPerName) {
-    const std::string address = url("/doc.pdf");
-    const Json first = open(address, "a.pdf");
-    ASSERT_EQ(first["errcode"], 0) << first;
-    const auto copyA = cached(address).string() + "_folder/a.pdf";
-    EXPECT_EQ(test::readBytes(cached(address)), "document v1");
-    EXPECT_EQ(recorder.opened(), std::vector<std::filesystem::path>{copyA});
+}  // namespace
 
-    // Another name: no download, a second copy in the same folder.
-    routes.setDocument("document v2");
-    EXPECT_EQ(open(address, "b.pdf")["errcode"], 0);
-    const auto copyB = cached(address).string() + "_folder/b.pdf";
-    EXPECT_EQ(routes.documentRequests(), 1);
-    EXPECT_EQ(test::readBytes(copyB), "document v1");
+namespace test {
+INSTANTIATE_TYPED_TEST_SUITE_P(Curl, DownloadRoad, CurlRoad);
+}  // namespace test
 
-    // The same name: the existing copy, although the server's document has changed.
-    EXPECT_EQ(open(address, "a.pdf")["errcode"], 0);
-    EXPECT_EQ(routes.documentRequests(), 1);
-    EXPECT_EQ(recorder.opened(), (std::vector<std::filesystem::path>{copyA, copyB, copyA}));
-    EXPECT_EQ(test::readBytes(copyA), "document v1");
-    const std::string digest = md5Hex(address);
-    EXPECT_EQ(cacheEntries(),
-              (std::vector<std::string>{digest, digest + "_folder", digest + "_folder/a.pdf",
-                                        digest + "_folder/b.pdf"}));
-}
+namespace {
+
+// The cases of this road alone.
+class DownloadTest : public test::DownloadRoad<CurlRoad> {
+protected:
+    std::string url(const std::string& path) const { return road.url(path); }
+};
 
 TEST_F(DownloadTest, SchemeInCapitalsAndBodiesOfAnySize) {
-    const std::string upper = server.url("HTTP", "/doc.pdf");
+    const std::string upper = road.urlInCapitals("/doc.pdf");
     ASSERT_EQ(open(upper, "a.pdf")["errcode"], 0);
     EXPECT_EQ(test::readBytes(cached(upper)), "document v1");
 
     ASSERT_EQ(open(url("/big"), "big.dat")["errcode"], 0);
-    EXPECT_TRUE(test::readBytes(cached(url("/big"))) == routes.big());
+    EXPECT_TRUE(test::readBytes(cached(url("/big"))) == road.routes.big());
 
     ASSERT_EQ(open(url("/empty"), "empty.txt")["errcode"], 0);
     EXPECT_EQ(test::readBytes(cached(url("/empty"))), "");
     EXPECT_EQ(recorder.opened().size(), 3u);
-}
-
-TEST_F(DownloadTest, FailuresLeaveNothingInTheCache) {
-    const auto refused = [] {
-        httplib::Server probe;
-        return "http://127.0.0.1:" + std::to_string(probe.bind_to_any_port("127.0.0.1")) + "/x";
-    }();
-    const struct {
-        std::string address;
-        std::string message;  // the whole message, or its beginning
-    } cases[] = {
-        {url("/missing"), "HTTP协议异常: HTTP/1.1 404 Not Found"},
-        {url("/broken"), "HTTP协议异常: HTTP/1.1 500 Internal Server Error"},
-        {url("/moved"), "HTTP协议异常: HTTP/1.1 302 Found"},
-        {url("/truncated"), kNetworkFailurePrefix},
-        {url("/chunked-cut"), kNetworkFailurePrefix},
-        {url("/stall-body"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
-        {url("/stall-head"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
-        {refused, kNetworkFailurePrefix},
-        {"http://127.0.0.1:99999/x", kNetworkFailurePrefix},
-    };
-    for (const auto& c : cases) {
-        const Json reply = open(c.address, "a.pdf");
-        EXPECT_EQ(reply["errcode"], 1) << c.address;
-        const std::string message = reply.value("errmsg", "");
-        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.address << ": " << message;
-        EXPECT_GT(message.size(), std::string(kNetworkFailurePrefix).size()) << c.address;
-        EXPECT_EQ(cacheEntries(), std::vector<std::string>{}) << c.address;
-    }
-    EXPECT_EQ(routes.documentRequests(), 0);  // the redirect was not followed
-    EXPECT_TRUE(recorder.opened().empty());
 }
 
 // A listening socket whose accept queue is full: connection attempts get no answer.
@@ -296,22 +271,11 @@ private:
 TEST_F(DownloadTest, AServerThatNeverAcceptsFailsAfterTheConnectLimit) {
     SilentListener listener;
     ASSERT_NE(listener.port(), 0);
-    setDownloadLimits({300ms, 60s});
+    useLimits({300ms, 60s});
     const Json reply = open("http://127.0.0.1:" + std::to_string(listener.port()) + "/x", "a.pdf");
     EXPECT_EQ(reply["errcode"], 1);
     EXPECT_EQ(reply.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << reply;
     EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
-}
-
-TEST_F(DownloadTest, DownloadedProgramsAndScriptsAreNeverOpened) {
-    for (const std::string name : {"setup.exe", "RUN.BAT", "x.Ps1", "launcher.desktop", "a.sh",
-                                   "evil.exe.", "evil.exe  ", "app.AppImage", "x.jar", "y.lnk"}) {
-        const Json reply = open(url("/doc.pdf"), name);
-        EXPECT_EQ(reply["errcode"], 1) << name;
-        EXPECT_NE(reply.value("errmsg", "").find(name), std::string::npos) << reply;
-    }
-    EXPECT_TRUE(recorder.opened().empty());
-    EXPECT_EQ(cacheEntries(), std::vector<std::string>{md5Hex(url("/doc.pdf"))});  // no copies
 }
 
 // A self-signed certificate for 127.0.0.1 and its key, as PEM files in `folder`.
@@ -346,7 +310,6 @@ class HttpsDownloadTest : public test::OpenFileTest {
 protected:
     void SetUp() override {
         OpenFileTest::SetUp();
-        savedOrigin = dashboardOrigin();
         ASSERT_TRUE(writeSelfSignedCertificate(certDir.path()));
         server = std::make_unique<RunningServer>(std::make_unique<httplib::SSLServer>(
             (certDir / "cert.pem").c_str(), (certDir / "key.pem").c_str()));
@@ -356,27 +319,25 @@ protected:
     void TearDown() override {
         routes.release();
         server.reset();
-        setDashboardOrigin(savedOrigin);
         OpenFileTest::TearDown();
     }
 
     test::TempDir certDir;
     DocumentRoutes routes;
     std::unique_ptr<RunningServer> server;
-    std::optional<Origin> savedOrigin;
 };
 
 TEST_F(HttpsDownloadTest, CertificatesAreCheckedExceptTheDashboardServers) {
     const std::string address = server->url("https", "/doc.pdf");
 
-    setDashboardOrigin(Origin::fromUrl("https://dashboard.example:8443/kavrin/"));
+    api->dashboard().set(Origin::fromUrl("https://dashboard.example:8443/kavrin/"));
     const Json refused = open(address, "a.pdf");
     EXPECT_EQ(refused["errcode"], 1);
     EXPECT_EQ(refused.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << refused;
     EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
     EXPECT_EQ(routes.documentRequests(), 0);
 
-    setDashboardOrigin(Origin::fromUrl(server->url("https", "/kavrin/")));
+    api->dashboard().set(Origin::fromUrl(server->url("https", "/kavrin/")));
     const Json accepted = open(address, "a.pdf");
     ASSERT_EQ(accepted["errcode"], 0) << accepted;
     EXPECT_EQ(test::readBytes(cacheFolder() / md5Hex(address)), "document v1");

@@ -1,17 +1,16 @@
-// A fixture for openFile: the file cache in a fresh folder, a recorder in place of the desktop's
-// opener, and short download limits; everything is put back afterwards.
+// A fixture for openFile: a page API of its own with the file cache in a fresh folder, a
+// recorder in place of the desktop's opener, and short download limits.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "core/api/hxapi.h"
-#include "core/files/file_cache.h"
-#include "core/files/shell_open.h"
+#include "core/api/page_api.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/text/json_text.h"
@@ -38,23 +37,22 @@ private:
 
 class OpenFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setFileCacheFolder(cacheDir.path() / "local" / "files");
-        setShellOpener(&recorder);
-        setDownloadLimits({std::chrono::seconds(10), std::chrono::milliseconds(500)});
-    }
-    void TearDown() override {
-        setShellOpener(nullptr);
-        setFileCacheFolder({});
-        setDownloadLimits({});
+    OpenFileTest() { useLimits({std::chrono::seconds(10), std::chrono::milliseconds(500)}); }
+
+    // Builds the page API anew with other download limits (the same folders and opener).
+    void useLimits(const DownloadLimits& limits) {
+        api = std::make_unique<PageApi>(
+            PageParts{ItemStore(cacheDir.path() / "res" / "local"),
+                      FileCache(cacheDir.path() / "local" / "files", limits),
+                      DeviceIdentity(std::vector<DeviceQuery>{}), recorder});
     }
 
-    static Json open(const std::string& localfile, const std::string& docname) {
+    Json open(const std::string& localfile, const std::string& docname) const {
         return parseJsonOrNull(
-            THXApi::openFile(toJsonText(Json{{"localfile", localfile}, {"docname", docname}})));
+            api->openFile(toJsonText(Json{{"localfile", localfile}, {"docname", docname}})));
     }
 
-    std::filesystem::path cacheFolder() const { return FileCache::forProgram().folder(); }
+    std::filesystem::path cacheFolder() const { return api->cache().folder(); }
 
     // Every file and folder below the cache folder, relative to it.
     std::vector<std::string> cacheEntries() const {
@@ -70,6 +68,7 @@ protected:
 
     TempDir cacheDir;
     RecordingOpener recorder;
+    std::unique_ptr<PageApi> api;
 };
 
 }  // namespace kavrin::test

@@ -173,7 +173,7 @@ TEST(ExecutableTypes, ProgramsScriptsAndShortcutsInAnyForm) {
 
 TEST_F(OpenFileTest, RequestsThatAreNotObjects) {
     for (const std::string data : {"", "{not json", "[1,2]", "\"text\""}) {
-        const Json reply = parseJsonOrNull(THXApi::openFile(data));
+        const Json reply = parseJsonOrNull(api->openFile(data));
         EXPECT_EQ(reply["errcode"], 1) << data;
         EXPECT_TRUE(reply.contains("_data"));
         EXPECT_FALSE(reply["errmsg"].get<std::string>().empty());
@@ -181,23 +181,15 @@ TEST_F(OpenFileTest, RequestsThatAreNotObjects) {
     EXPECT_TRUE(recorder.opened().empty());
 }
 
-TEST(ShellOpener, ReplacementAndTheSystemsOpener) {
-    test::RecordingOpener recorder;
-    setShellOpener(&recorder);
-    EXPECT_EQ(&shellOpener(), &recorder);
-    setShellOpener(nullptr);
-    EXPECT_EQ(&shellOpener(), &systemShellOpener());
-}
-
 TEST(FileServices, DigestAndReservedOperations) {
-    EXPECT_EQ(THXApi::MD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(THXApi::MD5(R"({"a":"图纸"})"), md5Hex(R"({"a":"??"})"));
-    EXPECT_EQ(THXApi::MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(PageApi::MD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(PageApi::MD5(R"({"a":"图纸"})"), md5Hex(R"({"a":"??"})"));
+    EXPECT_EQ(PageApi::MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
     for (const std::string data : {"", "{\"a\":1}", "not json"}) {
-        EXPECT_EQ(THXApi::fileCache(data), "");
-        EXPECT_EQ(THXApi::fileIsCached(data), "");
-        EXPECT_EQ(THXApi::localFileIsExists(data), "");
-        EXPECT_EQ(THXApi::fileSaveAs(data), "");
+        EXPECT_EQ(PageApi::fileCache(data), "");
+        EXPECT_EQ(PageApi::fileIsCached(data), "");
+        EXPECT_EQ(PageApi::localFileIsExists(data), "");
+        EXPECT_EQ(PageApi::fileSaveAs(data), "");
     }
 }
 

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "core/system/run_capture.h"
-#include "core/text/md5_hex.h"
-#include "open_file_fixture.h"
+#include "download_road_cases.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace kavrin {
 namespace {
@@ -97,13 +97,13 @@ std::string unixPathOf(const std::filesystem::path& path) {
     return text;
 }
 
-class WinHttpDownloadTest : public test::OpenFileTest {
-protected:
-    void SetUp() override {
-        OpenFileTest::SetUp();
+// The WinHTTP road against the host's python3 serving the documents and failures.
+class WinHttpRoad {
+public:
+    std::string start() {
         if (GetFileAttributesA(kPython) == INVALID_FILE_ATTRIBUTES ||
             unixPathOf(scriptDir.path()).empty()) {
-            GTEST_SKIP() << "no host python3 to serve HTTP";
+            return "no host python3 to serve HTTP";
         }
         test::writeBytes(scriptDir / "server.py", kServerScript);
         std::string ignored;
@@ -114,21 +114,36 @@ protected:
             std::this_thread::sleep_for(50ms);
             port = test::readBytes(scriptDir / "port");
         }
-        ASSERT_FALSE(port.empty()) << "the server did not start";
+        EXPECT_FALSE(port.empty()) << "the server did not start";
+        return port.empty() ? "the server did not start" : "";
     }
-    void TearDown() override {
+    void stop() {
         if (!port.empty()) {
             ask("/quit");
         }
-        OpenFileTest::TearDown();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + port + path; }
+    std::string urlInCapitals(const std::string& path) const {
+        return "HTTP://127.0.0.1:" + port + path;
+    }
+    void setDocument(const std::string& text) { ask("/set/" + text); }
+    int documentRequests() { return std::stoi(ask("/requests")); }
+    std::vector<test::DownloadFailure> failures() const {
+        return {
+            {url("/missing"), "HTTP协议异常: HTTP/1.1 404"},
+            {url("/moved"), "HTTP协议异常: HTTP/1.1 302"},
+            {url("/truncated"), kNetworkFailurePrefix},
+            {url("/stall-body"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
+            {url("/stall-head"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
+            {"http://127.0.0.1:1/x", kNetworkFailurePrefix},
+        };
     }
 
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + port + path; }
-
+private:
     // The server's answer to a request of the test's own.
     std::string ask(const std::string& path) {
         const auto file = scriptDir / ("answer-" + std::to_string(++asked));
-        downloadToFile(url(path), file, downloadLimits());
+        downloadToFile(url(path), file, DownloadLimits{}, std::nullopt);
         return test::readBytes(file);
     }
 
@@ -137,58 +152,12 @@ protected:
     int asked = 0;
 };
 
-TEST_F(WinHttpDownloadTest, DownloadsOnceAndOpensOneCopyPerName) {
-    const std::string address = url("/doc.pdf");
-    const Json first = open(address, "a.pdf");
-    ASSERT_EQ(first["errcode"], 0) << first;
-    const auto cached = cacheFolder() / md5Hex(address);
-    EXPECT_EQ(test::readBytes(cached), "document v1");
-
-    ask("/set/document-v2");
-    EXPECT_EQ(open(address, "b.pdf")["errcode"], 0);
-    EXPECT_EQ(open(address, "a.pdf")["errcode"], 0);
-    EXPECT_EQ(ask("/requests"), "1");
-    const auto folder = cached.string() + "_folder";
-    EXPECT_EQ(recorder.opened(), (std::vector<std::filesystem::path>{
-                                     folder + "\\a.pdf", folder + "\\b.pdf", folder + "\\a.pdf"}));
-    EXPECT_EQ(test::readBytes(folder + "\\b.pdf"), "document v1");
-
-    const std::string upper = "HTTP://127.0.0.1:" + port + "/doc.pdf";
-    ASSERT_EQ(open(upper, "c.pdf")["errcode"], 0);
-    EXPECT_EQ(test::readBytes(cacheFolder() / md5Hex(upper)), "document-v2");
-}
-
-TEST_F(WinHttpDownloadTest, FailuresLeaveNothingInTheCache) {
-    const struct {
-        std::string address;
-        std::string message;  // the whole message, or its beginning
-    } cases[] = {
-        {url("/missing"), "HTTP协议异常: HTTP/1.1 404"},
-        {url("/moved"), "HTTP协议异常: HTTP/1.1 302"},
-        {url("/truncated"), kNetworkFailurePrefix},
-        {url("/stall-body"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
-        {url("/stall-head"), std::string(kNetworkFailurePrefix) + "连续 500 毫秒没有收到数据"},
-        {"http://127.0.0.1:1/x", kNetworkFailurePrefix},
-    };
-    for (const auto& c : cases) {
-        const Json reply = open(c.address, "a.pdf");
-        EXPECT_EQ(reply["errcode"], 1) << c.address;
-        const std::string message = reply.value("errmsg", "");
-        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.address << ": " << message;
-        EXPECT_EQ(cacheEntries(), std::vector<std::string>{}) << c.address;
-    }
-    EXPECT_EQ(ask("/requests"), "0");  // the redirect was not followed
-    EXPECT_TRUE(recorder.opened().empty());
-}
-
-TEST_F(WinHttpDownloadTest, DownloadedProgramsAreNeverOpened) {
-    for (const std::string name : {"setup.exe", "RUN.BAT", "evil.exe. ", "y.lnk"}) {
-        EXPECT_EQ(open(url("/doc.pdf"), name)["errcode"], 1) << name;
-    }
-    EXPECT_TRUE(recorder.opened().empty());
-}
-
 }  // namespace
+
+namespace test {
+INSTANTIATE_TYPED_TEST_SUITE_P(WinHttp, DownloadRoad, WinHttpRoad);
+}  // namespace test
+
 }  // namespace kavrin
 
 #endif

@@ -1,47 +1,30 @@
 #include <gtest/gtest.h>
 
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/settings/config_mode.h"
 #include "core/settings/server_settings.h"
 #include "core/settings/start_address.h"
 #include "core/text/json_text.h"
+#include "support/page_api_in_folder.h"
 
 namespace kavrin {
 namespace {
 
-// Keeps the program's stored server record as it was before the test.
+// The server record in the store of a page API of the test's own, written through the page API.
 class StoredRecord : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const Json reply = parseJsonOrNull(THXApi::getItem(request()));
-        if (reply.value("errcode", 1) == 0) {
-            m_saved = reply["content"].get<std::string>();
-        }
-        remove();
-    }
-    void TearDown() override {
-        remove();
-        if (m_saved) {
-            std::string text = *m_saved;
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-                text.pop_back();
-            }
-            store(text);
-        }
-    }
     static std::string request() { return toJsonText(Json{{"key", kServerConfKey}}); }
-    static void remove() { THXApi::rmItem(request()); }
-    static void store(const std::string& record) {
-        THXApi::setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
+    void store(const std::string& record) {
+        api->setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
     }
+    const ItemStore& items() { return api->store(); }
 
-private:
-    std::optional<std::string> m_saved;
+    test::PageApiInFolder api;
 };
 
 TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
     ParamBag params;
-    EXPECT_EQ(getStartUrl(params, false).url, "http://127.0.0.1:10080/kavrin/#/");
+    EXPECT_EQ(getStartUrl(params, false, items()).url, "http://127.0.0.1:10080/kavrin/#/");
     const struct {
         std::string record, url, protocol;
     } cases[] = {
@@ -54,7 +37,7 @@ TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
     };
     for (const auto& c : cases) {
         store(c.record);
-        const StartAddress start = getStartUrl(params, false);
+        const StartAddress start = getStartUrl(params, false, items());
         EXPECT_EQ(start.url, c.url) << c.record;
         EXPECT_EQ(start.currprotocol, c.protocol);
     }
@@ -63,7 +46,7 @@ TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
 TEST_F(StoredRecord, LoginAddressWhenDebugging) {
     store(R"({"IP":"h","port":"1","currprotocol":"https"})");
     ParamBag empty;
-    EXPECT_EQ(getStartUrl(empty, true).url,
+    EXPECT_EQ(getStartUrl(empty, true, items()).url,
               "://:/kavrin/#/?act=login&IP=&port=&uname=&upass=&currprotocol=");
     ParamBag params;
     for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"sp", "https"},
@@ -76,19 +59,20 @@ TEST_F(StoredRecord, LoginAddressWhenDebugging) {
                                                                                {"dp", "http"}}) {
         params.sSetProp(k, v);
     }
-    const StartAddress login = getStartUrl(params, true);
+    const StartAddress login = getStartUrl(params, true, items());
     EXPECT_EQ(login.url,
               "https://s.host:8443/kavrin/#/?act=login&IP=d.host&port=9280&uname=李雷&upass=p&w "
               "d&currprotocol=http");
     EXPECT_EQ(login.currprotocol, "https");
-    EXPECT_EQ(getStartUrl(params, false).url, "https://h:1/kavrin/#/");  // isDebug other than 2
+    EXPECT_EQ(getStartUrl(params, false, items()).url,
+              "https://h:1/kavrin/#/");  // isDebug other than 2
 }
 
 TEST_F(StoredRecord, SettingsDialogReadsValidatesAndWrites) {
-    EXPECT_EQ(loadServerSettings().host, "");
-    EXPECT_FALSE(loadServerSettings().https);
+    EXPECT_EQ(loadServerSettings(items()).host, "");
+    EXPECT_FALSE(loadServerSettings(items()).https);
     store(R"({"IP":" h ","port":"80a","currprotocol":"HTTPS"})");
-    const ServerSettings loaded = loadServerSettings();
+    const ServerSettings loaded = loadServerSettings(items());
     EXPECT_EQ(loaded.host, " h ");
     EXPECT_EQ(loaded.port, "80a");
     EXPECT_FALSE(loaded.https);  // only exactly "https"
@@ -99,12 +83,12 @@ TEST_F(StoredRecord, SettingsDialogReadsValidatesAndWrites) {
     EXPECT_EQ(validateServerSettings({" h ", "1", true}), std::nullopt);
 
     const ServerSettings settings{" h ", "8443", true};
-    EXPECT_EQ(storeServerSettings(settings), std::nullopt);
-    const Json reply = parseJsonOrNull(THXApi::getItem(request()));
+    EXPECT_EQ(storeServerSettings(settings, items()), std::nullopt);
+    const Json reply = parseJsonOrNull(api->getItem(request()));
     EXPECT_EQ(reply["content"],
               "{\"IP\":\" h \",\"port\":\"8443\",\"currprotocol\":\"https\"}\r\n");
     EXPECT_EQ(serverSettingsUrl(settings), "https:// h :8443/kavrin/#/");
-    EXPECT_TRUE(loadServerSettings().https);
+    EXPECT_TRUE(loadServerSettings(items()).https);
 }
 
 }  // namespace

@@ -1,22 +1,22 @@
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 #include "core/system/device_identity.h"
 #include "core/system/system_info.h"
 
 namespace kavrin {
 
-std::string THXApi::getDeviceStr() {
-    return deviceString();
+std::string PageApi::getDeviceStr() const {
+    return m_device.deviceString();
 }
 
-std::string THXApi::getDeviceId() {
+std::string PageApi::getDeviceId() const {
     return lowerDigest(getDeviceStr());
 }
 
-std::string THXApi::getHXDeviceId() {
+std::string PageApi::getHXDeviceId() const {
     return lowerDigest(getDeviceId() + "_" + kApplicationTitle);
 }
 
-std::string THXApi::getHXDeviceInfo(const std::string& data) {
+std::string PageApi::getHXDeviceInfo(const std::string& data) const {
     const std::string title = kApplicationTitle;
     Json record = Json::object();
     record["_data"] = parseJsonOrNull(data);

@@ -1,31 +1,18 @@
 // The window and application commands, and the two diagnostic calls.
-#include <atomic>
-
 #include "core/api/envelope.h"
-#include "core/api/hxapi.h"
+#include "core/api/page_api.h"
 
 namespace kavrin {
 
-namespace {
-
-std::atomic<WindowCommands*> gWindowCommands{nullptr};
-
-WindowCommands& windows() {
-    WindowCommands* commands = gWindowCommands.load();
-    if (!commands) {
+WindowCommands& PageApi::windows() const {
+    if (!m_windows) {
         throw BridgeError("程序窗口尚未就绪，无法执行此命令");
     }
-    return *commands;
+    return *m_windows;
 }
 
-}  // namespace
-
-void THXApi::setWindowCommands(WindowCommands* commands) {
-    gWindowCommands = commands;
-}
-
-std::string THXApi::execScript(const std::string& data) {
-    return buildEnvelope(data, [](Json& reply, const Json& request) {
+std::string PageApi::execScript(const std::string& data) const {
+    return buildEnvelope(data, [this](Json& reply, const Json& request) {
         std::string name = memberText(request, "name");
         if (name.empty()) {
             name = "root";
@@ -35,15 +22,15 @@ std::string THXApi::execScript(const std::string& data) {
     });
 }
 
-std::string THXApi::showDocBrowser(const std::string& data) {
-    return buildEnvelope(data, [](Json& reply, const Json& request) {
+std::string PageApi::showDocBrowser(const std::string& data) const {
+    return buildEnvelope(data, [this](Json& reply, const Json& request) {
         reply["errcode"] = 0;
         windows().showDocBrowser(request);
     });
 }
 
-std::string THXApi::afterGetFileUrl(const std::string& data) {
-    return buildEnvelope(data, [](Json& reply, const Json& request) {
+std::string PageApi::afterGetFileUrl(const std::string& data) const {
+    return buildEnvelope(data, [this](Json& reply, const Json& request) {
         if (!request.is_object()) {
             throw BridgeError("请求数据不是有效的JSON对象");
         }
@@ -52,21 +39,21 @@ std::string THXApi::afterGetFileUrl(const std::string& data) {
     });
 }
 
-std::string THXApi::exitApp(const std::string& data) {
-    return buildEnvelope(data, [](Json& reply, const Json&) {
+std::string PageApi::exitApp(const std::string& data) const {
+    return buildEnvelope(data, [this](Json& reply, const Json&) {
         windows().exitApp();
         reply["errcode"] = 0;
     });
 }
 
-std::string THXApi::apiVersion(const std::string& data) {
+std::string PageApi::apiVersion(const std::string& data) {
     return buildEnvelope(data,
                          [](Json& reply, const Json&) { reply["version"] = "20180915150505"; });
 }
 
-std::string THXApi::framedApiVersion(const std::string& data) {
+std::string PageApi::framedApiVersion(const std::string& data) const {
     static constexpr const char* kCaption = "提示";
-    WindowCommands* commands = gWindowCommands.load();
+    WindowCommands* commands = m_windows;
     if (commands) {
         commands->showInfoBox(data, kCaption);
     }
@@ -77,7 +64,7 @@ std::string THXApi::framedApiVersion(const std::string& data) {
     return reply;
 }
 
-std::string THXApi::sayHelloword(const std::string& data) {
+std::string PageApi::sayHelloword(const std::string& data) {
     return buildEnvelope(
         data, [](Json& reply, const Json&) { reply["value"] = "你好，林一禾，Abc, 123"; });
 }

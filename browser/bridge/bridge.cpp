@@ -1,0 +1,40 @@
+#include "browser/bridge/bridge.h"
+
+#include <QWebEngineProfile>
+
+#include "browser/bridge/bridge_channel.h"
+#include "browser/bridge/hxapi_msg.h"
+
+namespace kavrin {
+
+Bridge::Bridge(PageParts parts)
+    : m_api(withWindows(std::move(parts), &m_commands)),
+      m_dispatcher(m_api),
+      m_calls(m_api, m_dispatcher),
+      m_scheme(m_calls),
+      m_beacon(m_calls) {}
+
+PageParts Bridge::withWindows(PageParts parts, WindowCommands* windows) {
+    parts.windows = windows;
+    return parts;
+}
+
+void Bridge::configureProfile(QWebEngineProfile* profile) {
+    profile->installUrlSchemeHandler(kBridgeScheme, &m_scheme);
+    profile->setUrlRequestInterceptor(&m_beacon);
+}
+
+void Bridge::configurePage(KavrinPage* page) {
+    THXApiMsg::attachPage(page);
+}
+
+bool Bridge::answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
+                          const QString& value, QString* result) {
+    return BridgeChannel::handlePrompt(m_calls, page, securityOrigin, message, value, result);
+}
+
+std::optional<Origin> Bridge::dashboardOrigin() const {
+    return m_api.dashboard().get();
+}
+
+}  // namespace kavrin

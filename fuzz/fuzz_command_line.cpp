@@ -7,6 +7,7 @@
 
 #include "core/api/param_bag.h"
 #include "core/system/command_line.h"
+#include "core/text/ascii_case.h"
 #include "fuzz_check.h"
 
 using namespace kavrin;
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& other : arguments) {
             const auto e = other.find('=');
             if (e != std::string::npos && other.find('=', e + 1) == std::string::npos &&
-                sameNameNoCase(other.substr(0, e), name)) {
+                equalsIgnoringAsciiCase(other.substr(0, e), name)) {
                 expected = other.substr(e + 1);
             }
         }

@@ -59,7 +59,4 @@ private:
 std::optional<std::int32_t> parseInt32(const std::string& text);
 std::optional<std::int64_t> parseInt64(const std::string& text);
 
-// Compares two names without regard to letter case.
-bool sameNameNoCase(const std::string& a, const std::string& b);
-
 }  // namespace kavrin

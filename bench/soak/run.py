@@ -64,23 +64,73 @@ addEventListener('load', run);
 """
 
 
+def process_kind(pid):
+    """The engine's name for a process's job (--type=...), or the program's own name."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            args = f.read().split(b"\0")
+        with open(f"/proc/{pid}/comm") as f:
+            name = f.read().strip()
+    except OSError:
+        return "gone"
+    for arg in args:
+        if arg.startswith(b"--type="):
+            kind = arg[len(b"--type="):].decode()
+            if kind == "utility":
+                for sub in args:
+                    if sub.startswith(b"--utility-sub-type="):
+                        return "utility " + sub.split(b"=", 1)[1].decode().split(".")[-1]
+            if kind == "zygote" and is_zygote_child(pid):
+                return "renderer"  # forked by the zygote, keeping its command line
+            return kind
+    return name
+
+
+def is_zygote_child(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            parent = f.read().rsplit(")", 1)[1].split()[1]
+        with open(f"/proc/{parent}/cmdline", "rb") as f:
+            return b"--type=zygote" in f.read()
+    except (OSError, IndexError):
+        return False
+
+
 def pss_kb(pgid):
-    """Proportional set size of every process in the program's process group, in kB."""
-    total, count = 0, 0
+    """Proportional set size of every process in the program's process group, in kB, in total
+    and by process kind."""
+    total, count, kinds = 0, 0, {}
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
             if os.getpgid(int(pid)) != pgid:
                 continue
+            pss = 0
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-            count += 1
+                        pss = int(line.split()[1])
         except (OSError, ProcessLookupError):
-            pass
-    return total, count
+            continue
+        total += pss
+        count += 1
+        kind = process_kind(pid)
+        n, kb = kinds.get(kind, (0, 0))
+        kinds[kind] = (n + 1, kb + pss)
+    return total, count, kinds
+
+
+def kinds_text(kinds):
+    return ", ".join(f"{kind} {n}x {kb / 1024:.0f} MB" for kind, (n, kb) in sorted(kinds.items()))
+
+
+def window_figures(times, samples):
+    """Median PSS, process count and cycle time of the last 20 cycles (the last cycle leaves out
+    the reload, so its time is not counted)."""
+    last = samples[-20:]
+    return (statistics.median(s[0] for s in last), statistics.median(s[1] for s in last),
+            statistics.median(times[-20:]))
 
 
 def main():
@@ -97,11 +147,13 @@ def main():
     server.pages["/popup"] = page("弹窗")
     for i in range(3):
         server.pages[f"/doc{i}"] = page(f"doc{i}")
-    go = {"cycle": 0}
     server.pages["/next"] = "wait"
     kavrin = Kavrin(x, server.port)
     pgid = os.getpgid(kavrin.proc.pid)
-    times, warm = [], None
+    # Memory is read at the same point of every cycle (the viewer closed, the reload not yet
+    # asked for); the figures compare the medians of the 20 cycles up to the warm-up and of the
+    # last 20, as single readings swing with the engine's processes coming and going.
+    times, samples, warm = [], [], None
     try:
         for cycle in range(1, args.cycles + 1):
             start = time.monotonic()
@@ -139,6 +191,9 @@ def main():
                 server.requests.clear()
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"  closed {time.monotonic() - start:.2f} s", flush=True)
+            samples.append(pss_kb(pgid))
+            if cycle == args.cycles:
+                break  # the program is left as a person would leave it: the dashboard alone
             server.pages["/next"] = "go"
             wait_until(lambda: any(r.startswith("/kavrin/") for r in server.requests), 30, 0.02,
                        "the reload")
@@ -147,21 +202,27 @@ def main():
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"cycle {cycle}: {times[-1]:.2f} s", flush=True)
             if cycle == args.warmup:
-                warm = (pss_kb(pgid), statistics.median(times[-20:]))
+                warm = window_figures(times, samples)
             if cycle % 50 == 0:
+                pss, procs, kinds = samples[-1]
                 print(f"cycle {cycle}: {statistics.median(times[-20:]):.2f} s/cycle, "
-                      f"PSS {pss_kb(pgid)[0] / 1024:.1f} MB", flush=True)
+                      f"PSS {statistics.median(s[0] for s in samples[-20:]) / 1024:.1f} MB "
+                      f"(this cycle {pss / 1024:.1f} MB in {procs} processes: "
+                      f"{kinds_text(kinds)})", flush=True)
+        end = window_figures(times, samples)
         time.sleep(3)
-        end = (pss_kb(pgid), statistics.median(times[-20:]))
+        quiet_pss, quiet_procs, quiet_kinds = pss_kb(pgid)
         windows = x.named_windows()
-        (warm_pss, warm_procs), warm_cycle = warm
-        (end_pss, end_procs), end_cycle = end
-        print(f"after warm-up ({args.warmup} cycles): PSS {warm_pss / 1024:.1f} MB in {warm_procs} "
-              f"processes, {warm_cycle:.2f} s/cycle")
-        print(f"after {args.cycles} cycles: PSS {end_pss / 1024:.1f} MB in {end_procs} processes, "
-              f"{end_cycle:.2f} s/cycle")
+        (warm_pss, warm_procs, warm_cycle), (end_pss, end_procs, end_cycle) = warm, end
+        print(f"after warm-up ({args.warmup} cycles): PSS {warm_pss / 1024:.1f} MB in "
+              f"{warm_procs} processes, {warm_cycle:.2f} s/cycle (medians of cycles "
+              f"{max(1, args.warmup - 19)}-{args.warmup})")
+        print(f"after {args.cycles} cycles: PSS {end_pss / 1024:.1f} MB in {end_procs} "
+              f"processes, {end_cycle:.2f} s/cycle (medians of the last 20 cycles)")
         print(f"growth {100.0 * (end_pss - warm_pss) / warm_pss:+.1f} % (goal < 5 %), "
               f"cycle time {100.0 * (end_cycle - warm_cycle) / warm_cycle:+.1f} % (goal within 10 %)")
+        print(f"at rest 3 s after the last cycle: PSS {quiet_pss / 1024:.1f} MB in {quiet_procs} "
+              f"processes: {kinds_text(quiet_kinds)}")
         print(f"windows at the end: {sorted(windows.values())}")
     finally:
         kavrin.close()

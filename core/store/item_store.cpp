@@ -21,7 +21,9 @@ std::string failure(const std::string& what, const std::string& key, const std::
 }  // namespace
 
 ItemStore::ItemStore(std::filesystem::path folder, AnsiCodec codec)
-    : m_folder(std::move(folder)), m_codec(std::move(codec)) {}
+    : m_folder(std::move(folder)),
+      m_codec(std::move(codec)),
+      m_readCache(std::make_shared<ItemReadCache>(m_folder)) {}
 
 ItemStore ItemStore::forProgram() {
     // The program's folder and the code page stay what they were at the first call.
@@ -63,6 +65,7 @@ void ItemStore::write(const std::string& key, const std::string& value) const {
         throw BridgeError("无法创建存储目录：" + error.message());
     }
     error = writeFileAtomically(path, encodeItemFile(value, m_codec));
+    m_readCache->forget(key);
     if (error) {
         throw BridgeError(failure("写入键值", key, error));
     }
@@ -72,15 +75,18 @@ std::optional<std::string> ItemStore::read(const std::string& key) const {
     if (key.empty()) {
         return std::nullopt;
     }
-    std::error_code error;
-    const auto bytes = readRegularFile(pathOf(key), error);
-    if (error) {
-        throw BridgeError(failure("读取键值", key, error));
-    }
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return decodeItemFile(*bytes, m_codec);
+    const auto path = pathOf(key);
+    return m_readCache->read(key, [&]() -> std::optional<std::string> {
+        std::error_code error;
+        const auto bytes = readRegularFile(path, error);
+        if (error) {
+            throw BridgeError(failure("读取键值", key, error));
+        }
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return decodeItemFile(*bytes, m_codec);
+    });
 }
 
 bool ItemStore::exists(const std::string& key) const {
@@ -94,6 +100,7 @@ bool ItemStore::remove(const std::string& key) const {
     const auto path = pathOf(key);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);  // a failed removal is not an error
+    m_readCache->forget(key);
     return isItemFile(path);
 }
 

@@ -1,11 +1,14 @@
 // The local item store: one file per key in one folder. Keys that would leave the folder are
-// refused; writes replace an item atomically.
+// refused; writes replace an item atomically. Items read lately are kept in memory for as long
+// as the folder reports no change to them; copies of a store share what is kept.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "core/store/item_read_cache.h"
 #include "core/text/text_codec.h"
 
 namespace kavrin {
@@ -41,6 +44,7 @@ private:
 
     std::filesystem::path m_folder;
     AnsiCodec m_codec;
+    std::shared_ptr<ItemReadCache> m_readCache;
 };
 
 }  // namespace kavrin

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/api/page_api.h"
@@ -137,6 +141,111 @@ TEST_F(ItemStoreTest, ConcurrentReadersSeeOnlyWholeValues) {
     }
     writer.join();
     EXPECT_GT(reads, 0);
+}
+
+// What another program, a person or the store's own folder handling does to the files: every
+// change finished before a read is seen by that read, though the item was read just before.
+TEST_F(ItemStoreTest, ChangesMadeBesideTheStoreAreSeenAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path folder = store.folder();
+    const struct {
+        const char* change;
+        std::optional<std::string> before;
+        std::function<void()> apply;
+        std::optional<std::string> after;
+    } cases[] = {
+        {"rewritten in place", "old", [&] { test::writeBytes(folder / "k", "new"); }, "new"},
+        {"replaced by a rename", "old",
+         [&] {
+             test::writeBytes(folder / "k.tmp", "new");
+             fs::rename(folder / "k.tmp", folder / "k");
+         },
+         "new"},
+        {"removed", "old", [&] { fs::remove(folder / "k"); }, std::nullopt},
+        {"created where none was", std::nullopt, [&] { test::writeBytes(folder / "k", "new"); },
+         "new"},
+        {"grown by appending", "old",
+         [&] { std::ofstream(folder / "k", std::ios::binary | std::ios::app) << "er"; },
+         "old\r\ner"},
+        {"folder removed and made again", "old",
+         [&] {
+             fs::remove_all(folder);
+             fs::create_directories(folder);
+             test::writeBytes(folder / "k", "new");
+         },
+         "new"},
+        {"folder moved away, another in its place", "old",
+         [&] {
+             fs::rename(folder, folder.parent_path() / "moved");
+             fs::create_directories(folder);
+             test::writeBytes(folder / "k", "new");
+         },
+         "new"},
+#ifndef _WIN32
+        {"rewritten by another process", "old",
+         [&] {
+             const std::string command = "printf new > '" + (folder / "k").string() + "'";
+             ASSERT_EQ(std::system(command.c_str()), 0);
+         },
+         "new"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        fs::remove_all(folder.parent_path());
+        fs::create_directories(folder);
+        if (c.before) {
+            store.write("k", *c.before);
+        }
+        const auto expectedBefore = c.before ? std::optional(*c.before + "\r\n") : std::nullopt;
+        ASSERT_EQ(store.read("k"), expectedBefore);
+        ASSERT_EQ(store.read("k"), expectedBefore);
+        c.apply();
+        const auto expectedAfter = c.after ? std::optional(*c.after + "\r\n") : std::nullopt;
+        EXPECT_EQ(store.read("k"), expectedAfter);
+        EXPECT_EQ(ItemStore(folder, AnsiCodec(kLatin1)).read("k"), expectedAfter);
+    }
+}
+
+// A program beside the store replaces an item over and over while two readers of the store read
+// it: a read that starts after a replacement finished never gives an older value.
+TEST_F(ItemStoreTest, ReadersNeverFallBehindAFinishedChange) {
+    const std::filesystem::path folder = store.folder();
+    std::filesystem::create_directories(folder);
+    const auto replace = [&](int value) {
+        test::writeBytes(folder / "k.new", std::to_string(value));
+        std::filesystem::rename(folder / "k.new", folder / "k");
+    };
+    const auto valueRead = [&] {
+        const auto text = store.read("k");
+        return text ? std::stoi(*text) : -1;
+    };
+    replace(0);
+    std::atomic<int> finished{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> behind{0};
+    const auto reader = [&] {
+        while (!stop) {
+            const int floor = finished;
+            if (valueRead() < floor) {
+                ++behind;
+            }
+        }
+    };
+    std::thread first(reader);
+    std::thread second(reader);
+    for (int value = 1; value <= 2000; ++value) {
+        replace(value);
+        finished = value;
+        if (valueRead() != value) {
+            ADD_FAILURE() << "a read after the change to " << value << " gave another value";
+            break;
+        }
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(behind, 0);
 }
 
 // The four operations of the page API on a store of the test's own.

@@ -1,0 +1,40 @@
+// Item texts read lately, kept for as long as their folder reports no change to them.
+//
+// On Linux the folder is watched with inotify, and every lookup first takes in the changes the
+// kernel has reported so far. A change that any process finished before the lookup began is
+// therefore always seen; nothing is ever answered from a text that was replaced, removed or
+// changed in place before the question was asked. Where no watch can be had (no inotify, the
+// folder missing, the kernel's limits reached) and on other systems, every lookup reads the file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kavrin {
+
+class ItemReadCache {
+public:
+    // What a lookup that finds nothing kept does: reads the item (nothing when it does not
+    // exist). It may throw; nothing is kept then.
+    using ReadItem = std::function<std::optional<std::string>()>;
+
+    explicit ItemReadCache(std::filesystem::path folder);
+    ~ItemReadCache();
+    ItemReadCache(const ItemReadCache&) = delete;
+    ItemReadCache& operator=(const ItemReadCache&) = delete;
+
+    // The text of the item in the file `fileName` of the folder. Lookups of one cache run one at
+    // a time.
+    std::optional<std::string> read(const std::string& fileName, const ReadItem& readItem);
+    // Drops what is kept for `fileName` (after the store itself changed it).
+    void forget(const std::string& fileName);
+
+private:
+    class Watch;
+    std::unique_ptr<Watch> m_watch;
+};
+
+}  // namespace kavrin

@@ -1,0 +1,192 @@
+#include <limits.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "core/store/item_read_cache.h"
+
+namespace kavrin {
+
+namespace {
+
+// Texts larger than this are read every time; when the kept texts would pass the limits, all
+// are dropped and keeping starts again.
+constexpr std::size_t kLargestKeptText = 256 * 1024;
+constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+constexpr std::size_t kKeptItems = 4096;
+
+// Everything that can change what reading a file of the folder gives, and the folder itself
+// going away.
+constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE |
+                                   IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
+                                   IN_MOVE_SELF | IN_ONLYDIR;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+class ItemReadCache::Watch {
+public:
+    explicit Watch(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    std::optional<std::string> read(const std::string& name, const ReadItem& readItem) {
+        std::lock_guard lock(m_mutex);
+        if (!watching()) {
+            return readItem();
+        }
+        if (const auto kept = m_texts.find(name); kept != m_texts.end()) {
+            return kept->second;
+        }
+        // The lock is held while the file is read: a change reported meanwhile is taken in by the
+        // next lookup, after this text is kept, and drops it then.
+        std::optional<std::string> text = readItem();
+        keep(name, text);
+        return text;
+    }
+
+    void forget(const std::string& name) {
+        std::lock_guard lock(m_mutex);
+        drop(name);
+    }
+
+private:
+    // Takes in the changes reported so far; false when the folder is not watched now.
+    bool watching() {
+        if (m_inotify.get() < 0) {
+            if (m_cannotWatch) {
+                return false;
+            }
+            m_inotify.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+            if (m_inotify.get() < 0) {
+                m_cannotWatch = true;  // the kernel's limit of watchers; reading stays correct
+                return false;
+            }
+        }
+        if (m_watch < 0) {
+            m_watch = inotify_add_watch(m_inotify.get(), m_folder.c_str(), kChanges);
+            return m_watch >= 0;  // nothing is kept from before the watch began
+        }
+        takeChanges();
+        return m_watch >= 0;
+    }
+
+    void takeChanges() {
+        constexpr std::size_t kLongestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+        alignas(inotify_event) char buffer[16 * kLongestEvent];
+        for (;;) {
+            const ssize_t n = ::read(m_inotify.get(), buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                if (n < 0 && errno != EAGAIN) {
+                    unwatch();  // the changes cannot be known; nothing more is kept
+                }
+                return;
+            }
+            for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                takeChange(*event);
+                at += sizeof(inotify_event) + event->len;
+            }
+            // With room left for another event, the read took all that was reported.
+            if (static_cast<std::size_t>(n) + kLongestEvent <= sizeof buffer) {
+                return;
+            }
+        }
+    }
+
+    void takeChange(const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            clear();
+        } else if (event.wd != m_watch) {
+            // a watch given up earlier
+        } else if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+            unwatch();  // the path may name another folder from now on
+        } else if (event.len > 0) {
+            drop(event.name);
+        } else {
+            clear();
+        }
+    }
+
+    void unwatch() {
+        if (m_watch >= 0) {
+            inotify_rm_watch(m_inotify.get(), m_watch);
+            m_watch = -1;
+        }
+        clear();
+    }
+
+    void keep(const std::string& name, const std::optional<std::string>& text) {
+        const std::size_t size = name.size() + (text ? text->size() : 0);
+        if (text && text->size() > kLargestKeptText) {
+            return;
+        }
+        if (m_texts.size() >= kKeptItems || m_bytes + size > kKeptBytes) {
+            clear();
+        }
+        m_texts.emplace(name, text);
+        m_bytes += size;
+    }
+
+    void drop(const std::string& name) {
+        if (const auto kept = m_texts.find(name); kept != m_texts.end()) {
+            m_bytes -= name.size() + (kept->second ? kept->second->size() : 0);
+            m_texts.erase(kept);
+        }
+    }
+
+    void clear() {
+        m_texts.clear();
+        m_bytes = 0;
+    }
+
+    const std::filesystem::path m_folder;
+    std::mutex m_mutex;
+    FileDescriptor m_inotify;
+    bool m_cannotWatch = false;
+    int m_watch = -1;
+    std::unordered_map<std::string, std::optional<std::string>> m_texts;
+    std::size_t m_bytes = 0;
+};
+
+ItemReadCache::ItemReadCache(std::filesystem::path folder)
+    : m_watch(std::make_unique<Watch>(std::move(folder))) {}
+
+ItemReadCache::~ItemReadCache() = default;
+
+std::optional<std::string> ItemReadCache::read(const std::string& fileName,
+                                               const ReadItem& readItem) {
+    return m_watch->read(fileName, readItem);
+}
+
+void ItemReadCache::forget(const std::string& fileName) {
+    m_watch->forget(fileName);
+}
+
+}  // namespace kavrin

@@ -7,8 +7,9 @@
 //   synchronous: N hxapi.getItemSync calls against N synchronous echoes;
 //   invoke:    N hxapi.invoke('getItem', ...) calls until all N promises settled, against the
 //              forwarded hxapi.getItem above.
-// Each measurement runs three times, bridge and echo in alternating order; medians are
-// reported. Goals (bare echo time over bridge time): forwarded at least 1.0, synchronous at
+// Each measurement runs seven times, bridge and echo in alternating order; medians are
+// reported, and each ratio compares the two kinds of its own pair (the forwarded getItem of the
+// invoke pair is the one measured beside invoke). Goals (bare echo time over bridge time): forwarded at least 1.0, synchronous at
 // least 0.9; invoke at least 1.0 (forwarded getItem time over invoke time). To show where the
 // time goes,
 // it also prints the CPU per call of the browser's and the renderer's threads, and the cost of
@@ -41,7 +42,7 @@ namespace {
 
 using kavrin::bench::Measurement;
 
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 7;
 constexpr double kForwardedGoal = 1.0;
 constexpr double kSynchronousGoal = 0.9;
 constexpr double kInvokeGoal = 1.0;
@@ -199,16 +200,17 @@ int runBenchmark(kavrin::Bridge& bridge, int n) {
         runner.measure(bridge, std::min(n, 200), key, expected);
         runner.measure(echo, std::min(n, 200), key, expected);
     }
-    std::map<QString, std::vector<double>> times;
+    std::map<std::pair<std::size_t, QString>, std::vector<double>> times;  // by pair and kind
     std::map<QString, kavrin::bench::CpuSample> cpu;
     std::map<QString, double> calls;  // measured calls of each kind (getItem runs in two pairs)
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
         std::printf("repeat %d:", repeat + 1);
-        for (const auto& [bridge, echo] : pairs) {
+        for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+            const auto& [bridge, echo] = pairs[pair];
             const bool bridgeFirst = repeat % 2 == 0;
             for (const QString& kind : {bridgeFirst ? bridge : echo, bridgeFirst ? echo : bridge}) {
                 const Measurement m = runner.measure(kind, n, key, expected);
-                times[kind].push_back(m.ms);
+                times[{pair, kind}].push_back(m.ms);
                 calls[kind] += n;
                 for (const auto& [group, t] : m.cpu) {
                     cpu[kind][group].cpuNs += t.cpuNs;
@@ -221,20 +223,22 @@ int runBenchmark(kavrin::Bridge& bridge, int n) {
         std::printf("\n");
     }
 
-    const double getItem = median(times["getItem"]);
-    const double echo = median(times["echo"]);
-    const double getItemSync = median(times["getItemSync"]);
-    const double echoSync = median(times["echoSync"]);
-    const double invoke = median(times["invoke"]);
+    const double getItem = median(times[{0, "getItem"}]);
+    const double echo = median(times[{0, "echo"}]);
+    const double getItemSync = median(times[{1, "getItemSync"}]);
+    const double echoSync = median(times[{1, "echoSync"}]);
+    const double invoke = median(times[{2, "invoke"}]);
+    const double getItemBesideInvoke = median(times[{2, "getItem"}]);
     std::printf("\nN = %d calls per measurement, medians of %d (Qt %s)\n", n, kRepeats, qVersion());
     printRow("forwarded hxapi.getItem", getItem, n);
     printRow("bare forwarded echo", echo, n);
     printRow("synchronous hxapi.getItemSync", getItemSync, n);
     printRow("bare synchronous echo", echoSync, n);
     printRow("hxapi.invoke('getItem')", invoke, n);
+    printRow("forwarded hxapi.getItem beside it", getItemBesideInvoke, n);
     printRatio("forwarded / bare forwarded", getItem, echo, kForwardedGoal);
     printRatio("synchronous / bare synchronous", getItemSync, echoSync, kSynchronousGoal);
-    printRatio("invoke / forwarded getItem", invoke, getItem, kInvokeGoal);
+    printRatio("invoke / forwarded getItem", invoke, getItemBesideInvoke, kInvokeGoal);
     printCpuTable(cpu, calls);
     kavrin::bench::printNativeBreakdown(api, item.key(), server.origin());
     api.dashboard().set(std::nullopt);

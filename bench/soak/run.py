@@ -126,11 +126,18 @@ def kinds_text(kinds):
 
 
 def window_figures(times, samples):
-    """Median PSS, process count and cycle time of the last 20 cycles (the last cycle leaves out
-    the reload, so its time is not counted)."""
-    last = samples[-20:]
-    return (statistics.median(s[0] for s in last), statistics.median(s[1] for s in last),
-            statistics.median(times[-20:]))
+    """Median and lowest PSS, median process count and median cycle time of a window of
+    cycles."""
+    pss = [s[0] for s in samples]
+    return (statistics.median(pss), min(pss), statistics.median(s[1] for s in samples),
+            statistics.median(times))
+
+
+def record(csv, cycle, seconds, sample):
+    if csv:
+        seconds = "" if seconds is None else f"{seconds:.3f}"
+        csv.write(f"{cycle},{seconds},{sample[0]},{sample[1]},\"{kinds_text(sample[2])}\"\n")
+        csv.flush()
 
 
 def main():
@@ -138,7 +145,12 @@ def main():
     parser.add_argument("bin", nargs="?", default="build/native/bin")
     parser.add_argument("--cycles", type=int, default=2000)
     parser.add_argument("--warmup", type=int, default=50)
+    parser.add_argument("--window", type=int, default=100,
+                        help="cycles whose medians make one figure")
+    parser.add_argument("--csv", help="file for the figures of every cycle")
     args = parser.parse_args()
+    if args.cycles <= args.warmup + args.window:
+        parser.error("--cycles must be more than --warmup and --window together")
     os.environ["KAVRIN_BIN"] = os.path.abspath(args.bin)
 
     x, server = XServer(), PageServer()
@@ -151,9 +163,13 @@ def main():
     kavrin = Kavrin(x, server.port)
     pgid = os.getpgid(kavrin.proc.pid)
     # Memory is read at the same point of every cycle (the viewer closed, the reload not yet
-    # asked for); the figures compare the medians of the 20 cycles up to the warm-up and of the
-    # last 20, as single readings swing with the engine's processes coming and going.
-    times, samples, warm = [], [], None
+    # asked for). A single reading swings by a quarter with the renderer's garbage collection,
+    # over tens of cycles; so the figures are the medians (and the lowest readings) of the first
+    # `window` cycles after the warm-up and of the last `window` cycles.
+    times, samples = [], []
+    csv = open(args.csv, "w") if args.csv else None
+    if csv:
+        csv.write("cycle,seconds,pss_kb,processes,kinds\n")
     try:
         for cycle in range(1, args.cycles + 1):
             start = time.monotonic()
@@ -193,6 +209,7 @@ def main():
                 print(f"  closed {time.monotonic() - start:.2f} s", flush=True)
             samples.append(pss_kb(pgid))
             if cycle == args.cycles:
+                record(csv, cycle, None, samples[-1])
                 break  # the program is left as a person would leave it: the dashboard alone
             server.pages["/next"] = "go"
             wait_until(lambda: any(r.startswith("/kavrin/") for r in server.requests), 30, 0.02,
@@ -201,25 +218,30 @@ def main():
             times.append(time.monotonic() - start)
             if os.environ.get("SOAK_VERBOSE"):
                 print(f"cycle {cycle}: {times[-1]:.2f} s", flush=True)
-            if cycle == args.warmup:
-                warm = window_figures(times, samples)
+            record(csv, cycle, times[-1], samples[-1])
             if cycle % 50 == 0:
                 pss, procs, kinds = samples[-1]
                 print(f"cycle {cycle}: {statistics.median(times[-20:]):.2f} s/cycle, "
                       f"PSS {statistics.median(s[0] for s in samples[-20:]) / 1024:.1f} MB "
                       f"(this cycle {pss / 1024:.1f} MB in {procs} processes: "
                       f"{kinds_text(kinds)})", flush=True)
-        end = window_figures(times, samples)
+        first = slice(args.warmup, args.warmup + args.window)
+        last = slice(-args.window, None)
+        warm = window_figures(times[first], samples[first])
+        end = window_figures(times[last], samples[last])
         time.sleep(3)
         quiet_pss, quiet_procs, quiet_kinds = pss_kb(pgid)
         windows = x.named_windows()
-        (warm_pss, warm_procs, warm_cycle), (end_pss, end_procs, end_cycle) = warm, end
-        print(f"after warm-up ({args.warmup} cycles): PSS {warm_pss / 1024:.1f} MB in "
-              f"{warm_procs} processes, {warm_cycle:.2f} s/cycle (medians of cycles "
-              f"{max(1, args.warmup - 19)}-{args.warmup})")
-        print(f"after {args.cycles} cycles: PSS {end_pss / 1024:.1f} MB in {end_procs} "
-              f"processes, {end_cycle:.2f} s/cycle (medians of the last 20 cycles)")
-        print(f"growth {100.0 * (end_pss - warm_pss) / warm_pss:+.1f} % (goal < 5 %), "
+        (warm_pss, warm_low, warm_procs, warm_cycle) = warm
+        (end_pss, end_low, end_procs, end_cycle) = end
+        print(f"after warm-up (cycles {args.warmup + 1}-{args.warmup + args.window}): PSS "
+              f"{warm_pss / 1024:.1f} MB (lowest {warm_low / 1024:.1f} MB) in {warm_procs} "
+              f"processes, {warm_cycle:.2f} s/cycle")
+        print(f"at the end (cycles {args.cycles - args.window + 1}-{args.cycles}): PSS "
+              f"{end_pss / 1024:.1f} MB (lowest {end_low / 1024:.1f} MB) in {end_procs} "
+              f"processes, {end_cycle:.2f} s/cycle")
+        print(f"growth {100.0 * (end_pss - warm_pss) / warm_pss:+.1f} % (goal < 5 %; lowest "
+              f"readings {100.0 * (end_low - warm_low) / warm_low:+.1f} %), "
               f"cycle time {100.0 * (end_cycle - warm_cycle) / warm_cycle:+.1f} % (goal within 10 %)")
         print(f"at rest 3 s after the last cycle: PSS {quiet_pss / 1024:.1f} MB in {quiet_procs} "
               f"processes: {kinds_text(quiet_kinds)}")

@@ -3,8 +3,12 @@
 // On Linux the folder is watched with inotify, and every lookup first takes in the changes the
 // kernel has reported so far. A change that any process finished before the lookup began is
 // therefore always seen; nothing is ever answered from a text that was replaced, removed or
-// changed in place before the question was asked. Where no watch can be had (no inotify, the
-// folder missing, the kernel's limits reached) and on other systems, every lookup reads the file.
+// changed in place before the question was asked. Files that can be changed through a path in
+// another folder (links, files with several names) are not kept. What a folder watch cannot see
+// is not seen here either: a second name given in another folder to a file already read, or
+// the folder's path made to lead elsewhere by renaming a folder above it. Where no watch can be
+// had (no inotify, the folder missing, the kernel's limits reached) and on other systems, every
+// lookup reads the file.
 #pragma once
 
 #include <filesystem>

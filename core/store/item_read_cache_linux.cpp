@@ -1,5 +1,6 @@
 #include <limits.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,7 +145,7 @@ private:
 
     void keep(const std::string& name, const std::optional<std::string>& text) {
         const std::size_t size = name.size() + (text ? text->size() : 0);
-        if (text && text->size() > kLargestKeptText) {
+        if ((text && text->size() > kLargestKeptText) || reachableFromElsewhere(name)) {
             return;
         }
         if (m_texts.size() >= kKeptItems || m_bytes + size > kKeptBytes) {
@@ -152,6 +153,16 @@ private:
         }
         m_texts.emplace(name, text);
         m_bytes += size;
+    }
+
+    // A file that is a link, or one of several names of its content, can be changed through a
+    // path in another folder, which this folder's watch does not report.
+    bool reachableFromElsewhere(const std::string& name) const {
+        struct stat info {};
+        if (::lstat((m_folder / name).c_str(), &info) != 0) {
+            return errno != ENOENT;
+        }
+        return S_ISLNK(info.st_mode) || info.st_nlink > 1;
     }
 
     void drop(const std::string& name) {

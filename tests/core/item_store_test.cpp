@@ -182,6 +182,24 @@ TEST_F(ItemStoreTest, ChangesMadeBesideTheStoreAreSeenAtOnce) {
          },
          "new"},
 #ifndef _WIN32
+        {"changed through a link from another folder", "old",
+         [&] {
+             test::writeBytes(folder.parent_path() / "elsewhere", "old");
+             fs::remove(folder / "k");
+             fs::create_symlink(folder.parent_path() / "elsewhere", folder / "k");
+             ASSERT_EQ(store.read("k"), "old\r\n");
+             test::writeBytes(folder.parent_path() / "elsewhere", "new");
+         },
+         "new"},
+        {"changed through a second name in another folder", "old",
+         [&] {
+             test::writeBytes(folder.parent_path() / "second", "old");
+             fs::remove(folder / "k");
+             fs::create_hard_link(folder.parent_path() / "second", folder / "k");
+             ASSERT_EQ(store.read("k"), "old\r\n");
+             test::writeBytes(folder.parent_path() / "second", "new");
+         },
+         "new"},
         {"rewritten by another process", "old",
          [&] {
              const std::string command = "printf new > '" + (folder / "k").string() + "'";

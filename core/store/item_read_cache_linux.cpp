@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/store/item_read_cache.h"
+#include "core/system/unique_fd.h"
 
 namespace kavrin {
 
@@ -25,28 +26,6 @@ constexpr std::size_t kKeptItems = 4096;
 constexpr std::uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE |
                                    IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
                                    IN_MOVE_SELF | IN_ONLYDIR;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
@@ -179,7 +158,7 @@ private:
 
     const std::filesystem::path m_folder;
     std::mutex m_mutex;
-    FileDescriptor m_inotify;
+    UniqueFd m_inotify;
     bool m_cannotWatch = false;
     int m_watch = -1;
     std::unordered_map<std::string, std::optional<std::string>> m_texts;

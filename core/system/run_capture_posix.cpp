@@ -9,31 +9,13 @@
 
 #include "core/system/run_capture.h"
 #include "core/system/system_info.h"
+#include "core/system/unique_fd.h"
 
 extern char** environ;
 
 namespace kavrin {
 
 namespace {
-
-// Owns a file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Owns posix_spawn's file actions.
 class SpawnActions {
@@ -79,8 +61,8 @@ int runAndCapture(const std::vector<std::string>& command, std::string& captured
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         return -1;
     }
-    Fd readEnd(fds[0]);
-    Fd writeEnd(fds[1]);
+    UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
 
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);

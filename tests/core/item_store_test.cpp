@@ -232,11 +232,23 @@ TEST_F(ItemStoreTest, ReadersNeverFallBehindAFinishedChange) {
     std::filesystem::create_directories(folder);
     const auto replace = [&](int value) {
         test::writeBytes(folder / "k.new", std::to_string(value));
-        std::filesystem::rename(folder / "k.new", folder / "k");
+        // Windows refuses to replace a file that a reader holds open; the writer tries again.
+        for (std::error_code error;; error.clear()) {
+            std::filesystem::rename(folder / "k.new", folder / "k", error);
+            if (!error) {
+                return;
+            }
+            std::this_thread::yield();
+        }
     };
-    const auto valueRead = [&] {
-        const auto text = store.read("k");
-        return text ? std::stoi(*text) : -1;
+    // Nothing when the read met a replacement and failed cleanly (Windows).
+    const auto valueRead = [&]() -> std::optional<int> {
+        try {
+            const auto text = store.read("k");
+            return text ? std::stoi(*text) : -1;
+        } catch (const BridgeError&) {
+            return std::nullopt;
+        }
     };
     replace(0);
     std::atomic<int> finished{0};
@@ -245,7 +257,7 @@ TEST_F(ItemStoreTest, ReadersNeverFallBehindAFinishedChange) {
     const auto reader = [&] {
         while (!stop) {
             const int floor = finished;
-            if (valueRead() < floor) {
+            if (const auto value = valueRead(); value && *value < floor) {
                 ++behind;
             }
         }
@@ -255,8 +267,12 @@ TEST_F(ItemStoreTest, ReadersNeverFallBehindAFinishedChange) {
     for (int value = 1; value <= 2000; ++value) {
         replace(value);
         finished = value;
-        if (valueRead() != value) {
-            ADD_FAILURE() << "a read after the change to " << value << " gave another value";
+        std::optional<int> read;
+        while (!read) {
+            read = valueRead();
+        }
+        if (*read != value) {
+            ADD_FAILURE() << "a read after the change to " << value << " gave " << *read;
             break;
         }
     }

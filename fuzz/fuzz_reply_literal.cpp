@@ -124,6 +124,15 @@ std::optional<std::string> decodeLiteral(const std::string& literal) {
     }
 }
 
+bool isUtf8(const std::string& text) {
+    try {
+        (void)Json(text).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
+
 bool holdsLineSeparator(const std::string& text) {
     return text.find("\xE2\x80\xA8") != std::string::npos ||
            text.find("\xE2\x80\xA9") != std::string::npos;
@@ -168,5 +177,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!holdsLineSeparator(argument));
     const Json object = Json::parse(argument, nullptr, /*allow_exceptions=*/false);
     FUZZ_CHECK(object.is_object());
+
+    // The replies of `invoke` calls: JSON text [number, reply, ...] inside one literal, a text
+    // reply as a JSON string, an envelope as the object it is.
+    SettleScript settle;
+    const bool textAsString = text.empty() || text.front() != '{';
+    if (textAsString) {
+        settle.add("key", 7, text);
+    }
+    settle.add("key", 8, envelope);
+    const std::string settleScript = settle.take();
+    const std::string open = "(function(s){if(s){s(";
+    FUZZ_CHECK(settleScript.compare(0, open.size(), open) == 0);
+    const std::size_t close = settleScript.rfind(");}})(");
+    FUZZ_CHECK(close != std::string::npos && close > open.size());
+    const std::string listLiteral = settleScript.substr(open.size(), close - open.size());
+    FUZZ_CHECK(listLiteral.find_first_of("\r\n") == std::string::npos);
+    FUZZ_CHECK(!holdsLineSeparator(listLiteral));
+    const auto listText = decodeLiteral(listLiteral);
+    FUZZ_CHECK(listText.has_value());
+    const Json list = Json::parse(*listText, nullptr, /*allow_exceptions=*/false);
+    if (textAsString && !isUtf8(text)) {
+        return 0;  // the page gets it as the browser decodes it
+    }
+    FUZZ_CHECK(list.is_array());
+    const Json expected =
+        textAsString ? Json::array({7, text, 8, object}) : Json::array({8, object});
+    FUZZ_CHECK(list == expected);
     return 0;
 }

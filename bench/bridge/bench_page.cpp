@@ -20,31 +20,37 @@ window.$hxapi = { currCallBack: function () {} };
   function isObject(r) { return typeof r === 'object' && r !== null; }
 
   function forwarded(kind, call, n, request, check) {
-    var received = 0, bad = 0, t0 = 0;
+    var received = 0, bad = 0, t0 = 0, sent = 0, first = 0;
     $hxapi.currCallBack = function (reply) {
       if (!check(reply)) { bad++; }
+      if (received === 0) { first = performance.now() - t0; }
       if (++received === n) {
         var ms = performance.now() - t0;
         $hxapi.currCallBack = function () {};
-        report({ kind: kind, count: n, received: received, bad: bad, ms: ms });
+        report({ kind: kind, count: n, received: received, bad: bad, ms: ms, sent: sent,
+                 first: first });
       }
     };
     t0 = performance.now();
     for (var i = 0; i < n; i++) { call(request); }
+    sent = performance.now() - t0;
   }
 
   function promised(kind, n, request, check) {
-    var received = 0, bad = 0, t0 = 0;
+    var received = 0, bad = 0, t0 = 0, sent = 0, first = 0;
     function count(ok) {
       if (!ok) { bad++; }
+      if (received === 0) { first = performance.now() - t0; }
       if (++received === n) {
-        report({ kind: kind, count: n, received: received, bad: bad, ms: performance.now() - t0 });
+        report({ kind: kind, count: n, received: received, bad: bad, ms: performance.now() - t0,
+                 sent: sent, first: first });
       }
     }
     function settled(reply) { count(check(reply)); }
     function failed() { count(false); }
     t0 = performance.now();
     for (var i = 0; i < n; i++) { hxapi.invoke('getItem', request).then(settled, failed); }
+    sent = performance.now() - t0;
   }
 
   function synchronous(kind, call, n, request, check) {

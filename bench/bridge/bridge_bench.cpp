@@ -9,11 +9,11 @@
 //              forwarded hxapi.getItem above.
 // Each measurement runs seven times, bridge and echo in alternating order; medians are
 // reported, and each ratio compares the two kinds of its own pair (the forwarded getItem of the
-// invoke pair is the one measured beside invoke). Goals (bare echo time over bridge time): forwarded at least 1.0, synchronous at
-// least 0.9; invoke at least 1.0 (forwarded getItem time over invoke time). To show where the
-// time goes,
-// it also prints the CPU per call of the browser's and the renderer's threads, and the cost of
-// each browser-side step of a bridge call measured natively.
+// invoke pair is the one measured beside invoke). Goals (bare echo time over bridge time):
+// forwarded at least 1.0, synchronous at least 0.9; invoke at least 1.0 (forwarded getItem time
+// over invoke time). To show where the time goes, it also prints the CPU per call of the browser's
+// and the renderer's threads, and the cost of each browser-side step of a bridge call measured
+// natively.
 //
 //   bridge_bench [N]        N calls per measurement, default 2000
 #include <unistd.h>
@@ -217,6 +217,9 @@ int runBenchmark(kavrin::Bridge& bridge, int n) {
                     cpu[kind][group].waitNs += t.waitNs;
                 }
                 std::printf("  %s %.1f ms", qPrintable(kind), m.ms);
+                if (m.sentMs > 0) {
+                    std::printf(" (sent %.1f, first %.1f)", m.sentMs, m.firstMs);
+                }
                 std::fflush(stdout);
             }
         }

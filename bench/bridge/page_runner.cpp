@@ -83,6 +83,8 @@ Measurement PageRunner::measure(const QString& kind, int count, const QString& k
     m.received = (*m_report)["received"].toInt();
     m.bad = (*m_report)["bad"].toInt();
     m.ms = (*m_report)["ms"].toDouble();
+    m.sentMs = (*m_report)["sent"].toDouble();
+    m.firstMs = (*m_report)["first"].toDouble();
     m.cpu = difference(after, before);
     if (m.kind != kind || m.count != count || m.received != count || m.bad != 0) {
         throw std::runtime_error(

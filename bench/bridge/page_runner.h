@@ -24,6 +24,9 @@ struct Measurement {
     int received = 0;
     int bad = 0;
     double ms = 0;
+    // Forwarded kinds: when the last call had been made, and when the first reply arrived.
+    double sentMs = 0;
+    double firstMs = 0;
     // CPU and run-queue time of the browser ("browser: ...") and render ("renderer: ...")
     // threads during the measurement.
     CpuSample cpu;

@@ -40,20 +40,36 @@ bool BridgeCalls::originAllowed(const QString& origin) {
     return m_lastAllowed;
 }
 
-// The forwarded calls of a batch, in order; other names in it are left without an answer.
+// The forwarded calls of a batch, in order; other names in it are left without an answer. A
+// batch may open with its frame's key, which then holds for every `invoke` call in it that
+// carries a number and no key of its own.
 void BridgeCalls::forwardBatch(const QPointer<KavrinPage>& page, const QString& origin,
                                const QString& text) {
     const QJsonArray calls = QJsonDocument::fromJson(text.toUtf8()).array();
     const bool allowed = originAllowed(origin);
+    qsizetype first = 0;
+    std::optional<std::string> batchKey;
+    if (!calls.isEmpty() && calls.first().isString()) {
+        batchKey = frameKey(calls.first());
+        first = 1;
+    }
     std::vector<BridgeDispatcher::Call> queued;
     queued.reserve(static_cast<std::size_t>(calls.size()));
-    for (const QJsonValue& entry : calls) {
-        const QJsonArray call = entry.toArray();
+    for (qsizetype i = first; i < calls.size(); ++i) {
+        const QJsonArray call = calls.at(i).toArray();
         std::string name = call.at(0).toString().toStdString();
         if (!PageApi::isForwardedName(name)) {
             continue;
         }
-        auto invoke = BridgeCalls::invokeTag(call.at(2), call.at(3));
+        std::optional<InvokeTag> invoke;
+        if (call.size() == 3) {
+            auto number = callNumber(call.at(2));
+            if (number && batchKey) {
+                invoke = InvokeTag{*number, *batchKey};
+            }
+        } else {
+            invoke = invokeTag(call.at(2), call.at(3));
+        }
         if (!invoke) {
             continue;
         }
@@ -66,16 +82,21 @@ void BridgeCalls::forwardBatch(const QPointer<KavrinPage>& page, const QString& 
     m_dispatcher.post(std::move(queued));
 }
 
-std::optional<InvokeTag> BridgeCalls::invokeTag(const QJsonValue& number, const QJsonValue& key) {
-    if (number.isUndefined()) {
-        return InvokeTag{};
-    }
-    // Numbers count up from 1 in each frame; keys are short texts of letters, digits, - and _.
+std::optional<std::uint64_t> BridgeCalls::callNumber(const QJsonValue& number) {
+    // Numbers count up from 1 in each frame.
     constexpr double kLargestNumber = 9007199254740991.0;
     const double n = number.toDouble(-1);
-    const QString text = key.toString();
     if (!number.isDouble() || n < 1 || n > kLargestNumber ||
-        n != static_cast<double>(static_cast<qint64>(n)) || text.isEmpty() || text.size() > 64) {
+        n != static_cast<double>(static_cast<qint64>(n))) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(n);
+}
+
+std::optional<std::string> BridgeCalls::frameKey(const QJsonValue& key) {
+    // Keys are short texts of letters, digits, - and _.
+    const QString text = key.toString();
+    if (text.isEmpty() || text.size() > 64) {
         return std::nullopt;
     }
     for (const QChar c : text) {
@@ -83,7 +104,19 @@ std::optional<InvokeTag> BridgeCalls::invokeTag(const QJsonValue& number, const 
             return std::nullopt;
         }
     }
-    return InvokeTag{std::to_string(static_cast<qint64>(n)), text.toStdString()};
+    return text.toStdString();
+}
+
+std::optional<InvokeTag> BridgeCalls::invokeTag(const QJsonValue& number, const QJsonValue& key) {
+    if (number.isUndefined()) {
+        return InvokeTag{};
+    }
+    auto n = callNumber(number);
+    auto k = frameKey(key);
+    if (!n || !k) {
+        return std::nullopt;
+    }
+    return InvokeTag{*n, std::move(*k)};
 }
 
 QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& origin,

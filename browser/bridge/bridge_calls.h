@@ -8,8 +8,10 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "browser/bridge/bridge_dispatcher.h"
@@ -23,7 +25,8 @@ class PageApi;
 // The bridge's own messages beside the page API's functions.
 inline constexpr const char* kNameReport = ".name";     // the main frame's window name
 inline constexpr const char* kDialogProbe = ".dialog";  // answered wherever dialogs may open
-// Forwarded calls: [[name, data], ...], an `invoke` call as [name, data, number, frame key].
+// Forwarded calls: [[name, data], ...], an `invoke` call as [name, data, number, frame key]. A
+// batch may open with a frame key; its `invoke` calls are then [name, data, number].
 inline constexpr const char* kBatch = ".batch";
 
 class BridgeCalls {
@@ -41,6 +44,9 @@ public:
     // The tag of a call from the number and key that follow its name and data: empty when there
     // are none, nothing when they are malformed (such a call is left alone).
     static std::optional<InvokeTag> invokeTag(const QJsonValue& number, const QJsonValue& key);
+    // Each part alone; nothing when malformed.
+    static std::optional<std::uint64_t> callNumber(const QJsonValue& number);
+    static std::optional<std::string> frameKey(const QJsonValue& key);
 
     // Calls of a page that is leaving, in order: every one runs on the dispatcher, behind the
     // calls queued before; only the forwarded ones are answered. Any thread.

@@ -117,7 +117,7 @@ void BridgeDispatcher::deliverPending() {
         auto end = std::next(it);
         std::size_t size = it->text.size();
         while (end != replies.end() && end->page == it->page && size < kReplyScriptSize) {
-            size += end->text.size() + end->invoke.number.size();
+            size += end->text.size();
             ++end;
         }
         if (it->page) {

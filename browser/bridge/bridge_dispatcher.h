@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -21,9 +22,9 @@ class PageApi;
 // What marks a call made through `hxapi.invoke`: its number and its frame's key. Empty for a call
 // whose reply goes to `$hxapi.currCallBack`.
 struct InvokeTag {
-    std::string number;  // decimal digits
+    std::uint64_t number = 0;  // from 1
     std::string frameKey;
-    bool empty() const { return number.empty(); }
+    bool empty() const { return number == 0; }
 };
 
 class BridgeDispatcher {

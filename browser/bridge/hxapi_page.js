@@ -18,8 +18,8 @@
 // `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
 // forwarded call carries its frame's key and a call number beside its name and data; the browser
 // hands its reply, with the number, to the settle function that the main frame gives out for that
-// key, instead of `$hxapi.currCallBack`. A frame's key is random and lives only inside this script
-// and the browser; each frame keeps its own table of waiting calls, which goes with its document.
+// key, instead of `$hxapi.currCallBack`: the replies of a frame together, as JSON text. A
+// frame's key is random and lives only inside this script and the browser; each frame keeps its own table of waiting calls, which goes with its document.
 (function () {
   'use strict';
   var TOKEN = '@@TOKEN@@';
@@ -104,24 +104,18 @@
   // The functions of `hxapi` in the order it lists them, from the browser's own table:
   // [name, 'page' | 'forwarded' | 'synchronous', sends its request, returns text].
   var FUNCTIONS = @@FUNCTIONS@@;
+  // Each name's kind: what the name's entry says, as flags.
+  var SYNC = 1;
+  var NO_DATA = 2;
+  var NO_RESULT = 4;
+  var LOCAL = 8;  // answered by this script
   var ORDER = [];
-  var KNOWN = create(null);
-  var SYNC = create(null);
-  var NO_DATA = create(null);
-  var NO_RESULT = create(null);
+  var KINDS = create(null);
   for (var k = 0; k < FUNCTIONS.length; k++) {
     var entry = FUNCTIONS[k];
     ORDER[k] = entry[0];
-    KNOWN[entry[0]] = 1;
-    if (entry[1] === 'synchronous') {
-      SYNC[entry[0]] = 1;
-    }
-    if (!entry[2]) {
-      NO_DATA[entry[0]] = 1;
-    }
-    if (!entry[3]) {
-      NO_RESULT[entry[0]] = 1;
-    }
+    KINDS[entry[0]] = (entry[1] === 'synchronous' ? SYNC : 0) | (entry[2] ? 0 : NO_DATA) |
+      (entry[3] ? 0 : NO_RESULT) | (entry[1] === 'page' ? LOCAL : 0);
   }
 
   // The reply text of a synchronous function as `invoke` gives it: envelopes as objects.
@@ -235,11 +229,13 @@
     }
 
     var reportName = ignore;
+    // This frame's key, which the browser gives back with the replies of its `invoke` calls.
+    var frameKey = newFrameKey();
     // An `invoke` call (with a call number) travels as a batch of one, on every road.
     function send(name, text, id) {
       reportName();
       var reply = id === undefined ? byPrompt(name, text) :
-        byPrompt('.batch', stringify([[name, text, id, frameKey]]));
+        byPrompt('.batch', stringify([frameKey, [name, text, id]]));
       if (reply === null) {
         reply = byRequest(CALLS, id === undefined ? [name, text] : [name, text, id, frameKey]);
         if (reply === undefined) {
@@ -251,20 +247,21 @@
     }
 
     // Forwarded calls of the main frame wait for the end of the current script and go over
-    // together. Every other call of the window first sends those, so that the browser gets the
-    // window's calls in the order they were made.
-    var queue = [];
+    // together, after the frame's key that their `invoke` calls share. Every other call of the
+    // window first sends those, so that the browser gets the window's calls in the order they
+    // were made.
+    var queue = [frameKey];
     var queued = 0;
     function sendQueue() {
-      if (!queue.length) {
+      if (queue.length === 1) {
         return;
       }
       var calls = queue;
-      queue = [];
+      queue = [frameKey];
       queued = 0;
       reportName();
       if (byPrompt('.batch', stringify(calls)) === null) {
-        for (var n = 0; n < calls.length; n++) {
+        for (var n = 1; n < calls.length; n++) {
           send(calls[n][0], calls[n][1], calls[n][2]);
         }
       }
@@ -292,11 +289,11 @@
         send(name, text, id);
         return '';
       }
-      queue[queue.length] = id === undefined ? [name, text] : [name, text, id, frameKey];
+      queue[queue.length] = id === undefined ? [name, text] : [name, text, id];
       queued += text.length;
-      if (queue.length === 1) {
+      if (queue.length === 2) {
         later(sendQueue);
-      } else if (queue.length >= BATCH_CALLS || queued >= BATCH_TEXT) {
+      } else if (queue.length > BATCH_CALLS || queued >= BATCH_TEXT) {
         sendQueue();
       }
       return '';
@@ -307,19 +304,30 @@
     }
 
     // This frame's waiting `invoke` calls: number -> [resolve, reject].
-    var frameKey = newFrameKey();
-    var waiting = create(null);
+    var waiting = new MapType();
     var lastCall = 0;
-    function settle(number, reply) {
-      var entry = waiting[number];
+    function settleOne(number, reply) {
+      var entry = apply(mapGet, waiting, [number]);
       if (entry === undefined) {
         return;
       }
-      delete waiting[number];
+      apply(mapDelete, waiting, [number]);
       if (isFailure(reply)) {
         entry[1](failure(reply));
       } else {
         entry[0](reply);
+      }
+    }
+    // The browser's replies: JSON text of [number, reply, number, reply, ...].
+    function settle(text) {
+      var list;
+      try {
+        list = parse(text);
+      } catch (e) {
+        return;
+      }
+      for (var n = 0; n + 1 < list.length; n += 2) {
+        settleOne(list[n], list[n + 1]);
       }
     }
     // The settle functions of the window's frames, by key, kept by the main frame. A key is
@@ -374,14 +382,15 @@
       var resolve = newResolve;
       var reject = newReject;
       try {
-        if (typeof name !== 'string' || KNOWN[name] !== 1) {
+        var kind = typeof name === 'string' ? KINDS[name] : undefined;
+        if (kind === undefined) {
           reject(new ErrorType('hxapi 没有名为“' + toText(name) + '”的函数'));
           return promise;
         }
-        var text = NO_DATA[name] ? '' : textOfRequest(data);
-        if (name === 'test') {
+        var text = (kind & NO_DATA) ? '' : textOfRequest(data);
+        if (kind & LOCAL) {
           resolve('222');
-        } else if (SYNC[name]) {
+        } else if (kind & SYNC) {
           var reply = replyValue(call(name, text));
           if (isFailure(reply)) {
             reject(failure(reply));
@@ -389,9 +398,9 @@
             resolve(reply);
           }
         } else {
-          if (registerFrame()) {
+          if (registered || registerFrame()) {
             var number = ++lastCall;
-            waiting[number] = [resolve, reject];
+            apply(mapSet, waiting, [number, [resolve, reject]]);
             forward(name, text, number);
           } else {
             reject(new ErrorType('此框架收不到 hxapi 的回复'));
@@ -409,11 +418,11 @@
         var fn;
         if (name === 'test') {
           fn = function () { return '222'; };
-        } else if (NO_RESULT[name]) {
+        } else if (KINDS[name] & NO_RESULT) {
           fn = function (data) { forward(name, textOf(data)); };
-        } else if (NO_DATA[name]) {
+        } else if (KINDS[name] & NO_DATA) {
           fn = function () { return forward(name, ''); };
-        } else if (SYNC[name]) {
+        } else if (KINDS[name] & SYNC) {
           fn = function (data) { return call(name, textOf(data)); };
         } else {
           fn = function (data) { return forward(name, textOf(data)); };

@@ -1,13 +1,16 @@
 #include "core/api/reply_script.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace kavrin {
 
-std::string singleQuotedLiteral(const std::string& text) {
-    std::string literal = "'";
-    literal.reserve(text.size() + 2);
+namespace {
+
+// Appends the text as the inside of a single-quoted script literal.
+void appendEscaped(std::string& literal, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
@@ -41,6 +44,14 @@ std::string singleQuotedLiteral(const std::string& text) {
                 }
         }
     }
+}
+
+}  // namespace
+
+std::string singleQuotedLiteral(const std::string& text) {
+    std::string literal = "'";
+    literal.reserve(text.size() + 2);
+    appendEscaped(literal, text);
     literal += '\'';
     return literal;
 }
@@ -54,24 +65,58 @@ std::string replyScript(const std::string& reply) {
     return "$hxapi.currCallBack(" + replyValue(reply) + ");";
 }
 
-void SettleScript::add(const std::string& frameKey, const std::string& number,
+std::string jsonStringLiteral(const std::string& text) {
+    std::string literal = "\"";
+    literal.reserve(text.size() + 2);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += ch;
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            literal += escaped;
+        } else {
+            literal += ch;
+        }
+    }
+    literal += '"';
+    return literal;
+}
+
+void SettleScript::add(const std::string& frameKey, std::uint64_t number,
                        const std::string& reply) {
     if (frameKey != m_frameKey) {
         closeGroup();
+        m_frameKey = frameKey;
     }
-    m_frameKey = frameKey;
-    m_calls += "s(" + number + ',' + replyValue(reply) + ");";
+    // The list is built as the inside of the script's string literal.
+    m_list += m_list.empty() ? '[' : ',';
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_list.append(digits, end);
+    m_list += ',';
+    // Envelopes and the device record are the program's own JSON text.
+    if (!reply.empty() && reply.front() == '{') {
+        appendEscaped(m_list, reply);
+    } else {
+        appendEscaped(m_list, jsonStringLiteral(reply));
+    }
 }
 
 void SettleScript::closeGroup() {
-    if (!m_calls.empty()) {
-        // The main frame's page script gives out a frame's settle function for its key; a
-        // document without the page script, or a key it does not know, gets none.
-        static const std::string settles = "window[\"\\x01hxapi\\x01settle\"]";
-        m_script += "(function(s){if(s){" + m_calls + "}})(" + settles + "&&" + settles + "(" +
-                    singleQuotedLiteral(m_frameKey) + "));";
-        m_calls.clear();
+    if (m_list.empty()) {
+        return;
     }
+    // The main frame's page script gives out a frame's settle function for its key; a document
+    // without the page script, or a key it does not know, gets none.
+    static const std::string settles = "window[\"\\x01hxapi\\x01settle\"]";
+    m_script += "(function(s){if(s){s('";
+    m_script += m_list;
+    m_script +=
+        "]');}})(" + settles + "&&" + settles + "(" + singleQuotedLiteral(m_frameKey) + "));";
+    m_list.clear();
 }
 
 std::string SettleScript::take() {

@@ -3,6 +3,7 @@
 // string literal that denotes the text exactly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kavrin {
@@ -11,13 +12,17 @@ std::string singleQuotedLiteral(const std::string& utf8Text);
 // The reply as the page gets it: an object literal for an envelope, a string literal otherwise.
 std::string replyValue(const std::string& reply);
 std::string replyScript(const std::string& reply);
+// The text as a JSON string: ", \\ and control characters escaped, everything else as it is.
+std::string jsonStringLiteral(const std::string& utf8Text);
 
 // The script that settles calls made through `hxapi.invoke`: the settle function of each calling
-// frame (found by the frame's key) gets each call number with its reply, in order.
+// frame (found by the frame's key) gets the call numbers with their replies as JSON text,
+// [number, reply, number, reply, ...] in order, with each envelope as an object and any other
+// reply as a string. The page parses it with JSON.parse, which costs the page far less than
+// compiling the same replies as script.
 class SettleScript {
 public:
-    // `number` is decimal digits.
-    void add(const std::string& frameKey, const std::string& number, const std::string& reply);
+    void add(const std::string& frameKey, std::uint64_t number, const std::string& reply);
     // The script for the replies added since the last take; empty when there were none.
     std::string take();
 
@@ -26,7 +31,7 @@ private:
 
     std::string m_script;
     std::string m_frameKey;
-    std::string m_calls;
+    std::string m_list;
 };
 
 }  // namespace kavrin

@@ -68,8 +68,10 @@ protected:
 
 TEST_F(Invoke, EveryReplyShapeResolvesAsTheCallbackWouldGetIt) {
     auto* form = open(dashboard.url("/kavrin/"));
-    eval(form,
-         QStringLiteral("hxapi.setItemSync(JSON.stringify({key:%1,val:'x'}))").arg(keyLiteral()));
+    // A value with every character that quoting or line ends could spoil on its way.
+    const QString value = QString::fromUtf8("x'\"\\\u2028\u2029\x01\x7f</script>]}澄衡😀");
+    eval(form, QStringLiteral("hxapi.setItemSync(JSON.stringify({key:%1,val:%2}))")
+                   .arg(keyLiteral(), literal(value)));
     using Check = std::function<void(const QJsonValue&)>;
     struct Case {
         const char* name;
@@ -85,11 +87,15 @@ TEST_F(Invoke, EveryReplyShapeResolvesAsTheCallbackWouldGetIt) {
              EXPECT_EQ(envelope(v)["_data"].toObject()["val"].toString(), "y");
          }},
         {"getItem", item,
-         [&](const QJsonValue& v) { EXPECT_EQ(envelope(v)["content"].toString(), "x\r\n"); }},
+         [&](const QJsonValue& v) {
+             EXPECT_EQ(envelope(v)["content"].toString(), value + "\r\n");
+         }},
         {"existItem", item,
          [&](const QJsonValue& v) { EXPECT_TRUE(envelope(v)["content"].toBool()); }},
         {"getItemSync", item,
-         [&](const QJsonValue& v) { EXPECT_EQ(envelope(v)["content"].toString(), "x\r\n"); }},
+         [&](const QJsonValue& v) {
+             EXPECT_EQ(envelope(v)["content"].toString(), value + "\r\n");
+         }},
         {"existItemSync", item,
          [&](const QJsonValue& v) { EXPECT_TRUE(envelope(v)["content"].toBool()); }},
         {"MD5", "'abc'", [](const QJsonValue& v) { EXPECT_EQ(v, QJsonValue(kAbcDigest)); }},

@@ -197,10 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto listText = decodeLiteral(listLiteral);
     FUZZ_CHECK(listText.has_value());
     const Json list = Json::parse(*listText, nullptr, /*allow_exceptions=*/false);
-    if (textAsString && !isUtf8(text)) {
-        return 0;  // the page gets it as the browser decodes it
-    }
     FUZZ_CHECK(list.is_array());
+    if (textAsString && !isUtf8(text)) {
+        return 0;  // its broken sequences arrive as U+FFFD, as the browser would decode them
+    }
     const Json expected =
         textAsString ? Json::array({7, text, 8, object}) : Json::array({8, object});
     FUZZ_CHECK(list == expected);

@@ -18,8 +18,9 @@
 // `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
 // forwarded call carries its frame's key and a call number beside its name and data; the browser
 // hands its reply, with the number, to the settle function that the main frame gives out for that
-// key, instead of `$hxapi.currCallBack`: the replies of a frame together, as JSON text. A
-// frame's key is random and lives only inside this script and the browser; each frame keeps its own table of waiting calls, which goes with its document.
+// key, instead of `$hxapi.currCallBack`: the replies of a frame together, as JSON text. A frame's
+// key is random and lives only inside this script and the browser; each frame keeps its own table
+// of waiting calls, which goes with its document.
 (function () {
   'use strict';
   var TOKEN = '@@TOKEN@@';
@@ -416,7 +417,7 @@
     for (var i = 0; i < ORDER.length; i++) {
       (function (name) {
         var fn;
-        if (name === 'test') {
+        if (KINDS[name] & LOCAL) {
           fn = function () { return '222'; };
         } else if (KINDS[name] & NO_RESULT) {
           fn = function (data) { forward(name, textOf(data)); };

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/text/json_text.h"
+
 namespace kavrin {
 
 namespace {
@@ -65,26 +67,6 @@ std::string replyScript(const std::string& reply) {
     return "$hxapi.currCallBack(" + replyValue(reply) + ");";
 }
 
-std::string jsonStringLiteral(const std::string& text) {
-    std::string literal = "\"";
-    literal.reserve(text.size() + 2);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            literal += '\\';
-            literal += ch;
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            literal += escaped;
-        } else {
-            literal += ch;
-        }
-    }
-    literal += '"';
-    return literal;
-}
-
 void SettleScript::add(const std::string& frameKey, std::uint64_t number,
                        const std::string& reply) {
     if (frameKey != m_frameKey) {
@@ -97,11 +79,12 @@ void SettleScript::add(const std::string& frameKey, std::uint64_t number,
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     m_list.append(digits, end);
     m_list += ',';
-    // Envelopes and the device record are the program's own JSON text.
+    // Envelopes and the device record are the program's own JSON text; any other reply goes as
+    // a JSON string.
     if (!reply.empty() && reply.front() == '{') {
         appendEscaped(m_list, reply);
     } else {
-        appendEscaped(m_list, jsonStringLiteral(reply));
+        appendEscaped(m_list, toJsonText(Json(reply)));
     }
 }
 

@@ -12,8 +12,6 @@ std::string singleQuotedLiteral(const std::string& utf8Text);
 // The reply as the page gets it: an object literal for an envelope, a string literal otherwise.
 std::string replyValue(const std::string& reply);
 std::string replyScript(const std::string& reply);
-// The text as a JSON string: ", \\ and control characters escaped, everything else as it is.
-std::string jsonStringLiteral(const std::string& utf8Text);
 
 // The script that settles calls made through `hxapi.invoke`: the settle function of each calling
 // frame (found by the frame's key) gets the call numbers with their replies as JSON text,

@@ -1,6 +1,7 @@
 #include "browser/bridge/bridge_dispatcher.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "browser/windows/kavrin_page.h"
 #include "core/api/page_api.h"
@@ -12,6 +13,11 @@ namespace {
 
 // Replies for one window are joined into scripts of about this size.
 constexpr std::size_t kReplyScriptSize = 1 << 20;
+
+// While more calls are queued or running, replies wait up to this long for those that follow,
+// so that a burst of calls is answered in a few scripts instead of one script for every few
+// replies. A reply after which the dispatcher is idle goes at once.
+constexpr std::chrono::milliseconds kReplyGathering{1};
 
 // One reply inside a joined script: a callback that throws does not keep the later replies from
 // their callbacks, and its error still reaches the page as an uncaught one.
@@ -80,11 +86,13 @@ void BridgeDispatcher::run() {
             Call call = std::move(batch.front());
             batch.pop_front();
             std::optional<std::string> reply = handle(call);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_running;
+            }
             if (reply && call.reply == Reply::ToPage) {
                 deliver(call.page, std::move(*reply), std::move(call.invoke));
             }
-            std::lock_guard lock(m_mutex);
-            --m_running;
         }
     }
 }
@@ -95,6 +103,9 @@ void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string rep
     {
         std::lock_guard lock(m_replyMutex);
         first = m_replies.empty();
+        if (first) {
+            m_firstReplyAt = std::chrono::steady_clock::now();
+        }
         m_replies.push_back(Answer{page, std::move(reply), std::move(invoke)});
     }
     if (first) {
@@ -104,9 +115,17 @@ void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string rep
 }
 
 void BridgeDispatcher::deliverPending() {
+    const bool busy = pending() > 0;
     std::deque<Answer> replies;
     {
         std::lock_guard lock(m_replyMutex);
+        const auto waited = std::chrono::steady_clock::now() - m_firstReplyAt;
+        if (busy && waited < kReplyGathering) {
+            const auto rest =
+                std::chrono::ceil<std::chrono::milliseconds>(kReplyGathering - waited);
+            QTimer::singleShot(rest, Qt::PreciseTimer, qApp, [this] { deliverPending(); });
+            return;
+        }
         replies.swap(m_replies);
     }
     // The replies go to whatever page each window's main frame shows by now, in order: the

@@ -2,10 +2,12 @@
 // a time, in arrival order, each to completion. Calls are handed over and taken in batches;
 // replies wait in order for the window thread, which hands all replies for one window to its
 // main frame in one script: to `$hxapi.currCallBack`, or for calls made through `hxapi.invoke`,
-// to the calling frame's settle function with their call numbers.
+// to the calling frame's settle function with their call numbers. While more calls are queued
+// or running, the window thread gathers replies for up to a millisecond before it hands them on.
 #pragma once
 
 #include <QPointer>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -73,6 +75,7 @@ private:
 
     std::mutex m_replyMutex;
     std::deque<Answer> m_replies;
+    std::chrono::steady_clock::time_point m_firstReplyAt;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

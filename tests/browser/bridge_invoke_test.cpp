@@ -1,6 +1,8 @@
 // `hxapi.invoke`: promises settled by the reply of exactly their call, next to the callback style,
 // in every frame, under load, and against pages that forge replies or replace built-ins.
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "bridge_fixture.h"
 #include "browser/bridge/bridge_dispatcher.h"
@@ -227,6 +229,36 @@ TEST_F(Invoke, MixedBurstSendsEveryReplyToItsOwnPlaceInCallOrder) {
                      "order.every(function(i,j){var k=(j>>1)*4+(j&1)*2+1;return i===k&&"
                      "(i%4===1?got[i]._data.n===i:got[i]===hxapi.MD5Sync('m'+i));})")
                     .toBool());
+}
+
+TEST_F(Invoke, AReplyDoesNotWaitForASlowerCallBehindIt) {
+    // A download that the dashboard's server holds until the test lets it go, then refuses.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    dashboard.routes().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+        res.status = 404;
+    });
+    const auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    auto* form = open(dashboard.url("/kavrin/"));
+    eval(form, QStringLiteral("window.digest=null;window.opened=null;"
+                              "hxapi.invoke('MD5','abc').then(function(r){digest=r;});"
+                              "hxapi.invoke('openFile',{localfile:%1,docname:'held.txt'})"
+                              ".catch(function(e){opened=e.errcode;});1")
+                   .arg(literal(QString::fromStdString(dashboard.url("/held")))));
+    const bool early =
+        waitFor([&] { return eval(form, "window.digest").toString() == kAbcDigest; });
+    const bool stillHeld = eval(form, "window.opened===null").toBool();
+    release();
+    EXPECT_TRUE(early);
+    EXPECT_TRUE(stillHeld);
+    EXPECT_TRUE(waitFor([&] { return eval(form, "window.opened").toInt() == 1; }, 60000));
 }
 
 TEST_F(Invoke, TenThousandConcurrentCallsSettleOnceEach) {

@@ -185,6 +185,26 @@ class XServer:
         return re.sub(r"\s+", "", text.decode(errors="replace"))
 
 
+    def words(self, x, y, w, h):
+        """The words a person reads in a screen rectangle (OCR), each with its place on the
+        screen: [(word, x, y, w, h)], line by line."""
+        shot = subprocess.run(
+            ["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "png:-"],
+            env=self.env, capture_output=True, timeout=30, check=True).stdout
+        image = subprocess.run(["convert", "png:-", "-resize", "300%", "-colorspace", "Gray",
+                                "png:-"], input=shot, capture_output=True, timeout=30,
+                               check=True).stdout
+        table = subprocess.run(["tesseract", "stdin", "stdout", "-l", "eng", "--psm", "6", "tsv"],
+                               input=image, capture_output=True, timeout=60).stdout
+        found = []
+        for line in table.decode(errors="replace").splitlines()[1:]:
+            cells = line.split("\t")
+            if len(cells) == 12 and cells[11].strip():
+                left, top, width, height = (int(v) // 3 for v in cells[6:10])
+                found.append((cells[11].strip(), x + left, y + top, width, height))
+        return found
+
+
 def reads(text, expected):
     """Whether OCR'd `text` holds `expected`, allowing one misread character in four."""
     n = len(expected)
@@ -316,6 +336,25 @@ function report(kind, data) {
 def page(title, body="", script=""):
     return (f"<!doctype html><html><head><meta charset='utf-8'><title>{title}</title>"
             f"<script>{REPORT_JS}\n{script}</script></head><body>{body}</body></html>")
+
+
+class DashboardServer:
+    """The bundled dashboard's own server (`dashboard_server`) on a free port."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(
+            [os.path.join(os.environ["KAVRIN_BIN"], "dashboard_server"), "--port=0"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.proc.stdout.readline()
+        m = re.search(r"listening on http://127\.0\.0\.1:(\d+)", line)
+        if not m:
+            self.close()
+            raise RuntimeError(f"dashboard_server did not start: {line!r}")
+        self.port = int(m.group(1))
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
 
 
 class Kavrin:

@@ -3,8 +3,8 @@
 import time
 import unittest
 
-from desktop import (SCREEN_H, SCREEN_W, Kavrin, PageServer, XServer, count_pixels, is_dark,
-                     page, reads, wait_until)
+from desktop import (SCREEN_H, SCREEN_W, DashboardServer, Kavrin, PageServer, XServer,
+                     count_pixels, is_dark, page, reads, wait_until)
 
 MAIN = "澄衡产线视窗系统"
 CELL_W, STRIP_H = 34, 24
@@ -435,6 +435,52 @@ class ChineseTextTest(unittest.TestCase):
         self.assertTrue(reads(text.replace("（", "(").replace("）", ")"), "位图文件(*.bmp)"), text)
         self.assertNotIn("Cancel", text)
         x.key("Escape")
+
+
+class BundledDashboardTest(unittest.TestCase):
+    """The bundled dashboard page from its own server, used by mouse."""
+
+    ABC_DIGEST = "900150983CD24FB0D6963F7D28E17F72"
+
+    def setUp(self):
+        self.x, self.server = XServer(), DashboardServer()
+        self.addCleanup(self.x.close)
+        self.addCleanup(self.server.close)
+        kavrin = Kavrin(self.x, self.server.port)
+        self.addCleanup(kavrin.close)
+
+    def invoke_beside(self, words, name):
+        """The "invoke" button right of the button called `name`, as (x, y, w, h)."""
+        for i, (word, x, y, _, h) in enumerate(words):
+            if word != name:
+                continue
+            beside = [wd for wd in words[i + 1:] if wd[0] == "invoke" and abs(wd[2] - y) < h]
+            if beside:
+                return beside[0][1:]
+        return None
+
+    def test_invoke_shows_its_reply_beside_its_button(self):
+        x = self.x
+
+        def window_words():
+            info = x.info(x.window(MAIN))
+            return x.words(info["x"], info["y"], info["w"], info["h"])
+
+        # The text field holds "abc"; MD5's invoke button answers with its digest.
+        button = wait_until(lambda: self.invoke_beside(window_words(), "MD5"), 60, 0.5,
+                            "the MD5 button and its invoke button")
+        bx, by, bw, bh = button
+        info = x.info(x.window(MAIN))
+        right = info["x"] + info["w"]
+        slot = (bx + bw + 4, by - 12, right - bx - bw - 24, bh + 24)
+
+        def beside():
+            return "".join(word for word, *_ in x.words(*slot)).upper()
+
+        self.assertFalse(reads(beside(), self.ABC_DIGEST))
+        x.click(bx + bw // 2, by + bh // 2)
+        wait_until(lambda: reads(beside(), self.ABC_DIGEST), 20, 0.5,
+                   "the digest beside the invoke button")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // in every frame, under load, and against pages that forge replies or replace built-ins.
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "bridge_fixture.h"
@@ -233,18 +234,21 @@ TEST_F(Invoke, MixedBurstSendsEveryReplyToItsOwnPlaceInCallOrder) {
 
 TEST_F(Invoke, AReplyDoesNotWaitForASlowerCallBehindIt) {
     // A download that the dashboard's server holds until the test lets it go, then refuses.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    dashboard.routes().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    const auto hold = std::make_shared<Hold>();
+    dashboard.routes().Get("/held", [hold](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(hold->mutex);
+        hold->changed.wait_for(lock, std::chrono::seconds(60), [&] { return hold->released; });
         res.status = 404;
     });
-    const auto release = [&] {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
+    const auto release = [hold] {
+        std::lock_guard lock(hold->mutex);
+        hold->released = true;
+        hold->changed.notify_all();
     };
     auto* form = open(dashboard.url("/kavrin/"));
     eval(form, QStringLiteral("window.digest=null;window.opened=null;"

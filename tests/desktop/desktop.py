@@ -170,30 +170,39 @@ class XServer:
                 for r in range(height)]
 
 
+    def enlarged(self, x, y, w, h, extra=()):
+        """A screen rectangle as a grey PNG three times its size, for OCR."""
+        shot = subprocess.run(
+            ["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "png:-"],
+            env=self.env, capture_output=True, timeout=30, check=True).stdout
+        return subprocess.run(["convert", "png:-", "-resize", "300%", "-colorspace", "Gray",
+                               *extra, "png:-"],
+                              input=shot, capture_output=True, timeout=30, check=True).stdout
+
     def read_text(self, x, y, w, h):
         """The text a person reads in a screen rectangle (OCR),
         without blanks. The rectangle's outer two pixels (frame lines) are left out."""
-        shot = subprocess.run(
-            ["import", "-window", "root", "-crop", f"{w - 4}x{h - 4}+{x + 2}+{y + 2}", "+repage",
-             "png:-"],
-            env=self.env, capture_output=True, timeout=30, check=True).stdout
-        image = subprocess.run(["convert", "png:-", "-resize", "300%", "-colorspace", "Gray",
-                                "-bordercolor", "white", "-border", "24", "png:-"],
-                               input=shot, capture_output=True, timeout=30, check=True).stdout
+        image = self.enlarged(x + 2, y + 2, w - 4, h - 4,
+                              ["-bordercolor", "white", "-border", "24"])
         text = subprocess.run(["tesseract", "stdin", "stdout", "-l", "chi_sim", "--psm", "6"],
                               input=image, capture_output=True, timeout=60).stdout
         return re.sub(r"\s+", "", text.decode(errors="replace"))
 
 
+    def read_when(self, x, y, w, h, expected, timeout=20.0):
+        """The text of a screen rectangle once it holds `expected` (see `reads`), or the last
+        text read if it does not within `timeout`: a window is drawn a moment after it maps."""
+        end = time.monotonic() + timeout
+        while True:
+            text = self.read_text(x, y, w, h)
+            if reads(text, expected) or time.monotonic() > end:
+                return text
+            time.sleep(0.3)
+
     def words(self, x, y, w, h):
         """The words a person reads in a screen rectangle (OCR), each with its place on the
         screen: [(word, x, y, w, h)], line by line."""
-        shot = subprocess.run(
-            ["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "png:-"],
-            env=self.env, capture_output=True, timeout=30, check=True).stdout
-        image = subprocess.run(["convert", "png:-", "-resize", "300%", "-colorspace", "Gray",
-                                "png:-"], input=shot, capture_output=True, timeout=30,
-                               check=True).stdout
+        image = self.enlarged(x, y, w, h)
         table = subprocess.run(["tesseract", "stdin", "stdout", "-l", "eng", "--psm", "6", "tsv"],
                                input=image, capture_output=True, timeout=60).stdout
         found = []

@@ -403,7 +403,7 @@ class ChineseTextTest(unittest.TestCase):
             with self.subTest(flag):
                 x, _ = self.start(flag)
                 menu = self.context_menu(x)
-                text = x.read_text(menu["x"], menu["y"], menu["w"], menu["h"])
+                text = x.read_when(menu["x"], menu["y"], menu["w"], menu["h"], shown[0])
                 for entry in shown:
                     self.assertTrue(reads(text, entry), f"{entry} not in {text}")
                 for entry in absent:
@@ -417,8 +417,8 @@ class ChineseTextTest(unittest.TestCase):
         info = x.info(box)
         # The button, below the picture and the message.
         w, h = info["w"], info["h"]
-        text = x.read_text(info["x"] + w * 8 // 102, info["y"] + h * 53 // 86, w * 84 // 102,
-                           h * 34 // 86)
+        text = x.read_when(info["x"] + w * 8 // 102, info["y"] + h * 53 // 86, w * 84 // 102,
+                           h * 34 // 86, "确定")
         self.assertTrue(reads(text, "确定"), text)
         self.assertNotIn("OK", text)
         x.key("Return")
@@ -431,7 +431,7 @@ class ChineseTextTest(unittest.TestCase):
         x.key("Down", "Down", "Return")
         dialog = x.window("另存为")
         info = x.info(dialog)
-        text = x.read_text(info["x"], info["y"], info["w"], info["h"])
+        text = x.read_when(info["x"], info["y"], info["w"], info["h"], "位图文件")
         self.assertTrue(reads(text.replace("（", "(").replace("）", ")"), "位图文件(*.bmp)"), text)
         self.assertNotIn("Cancel", text)
         x.key("Escape")

@@ -178,20 +178,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Json object = Json::parse(argument, nullptr, /*allow_exceptions=*/false);
     FUZZ_CHECK(object.is_object());
 
-    // The replies of `invoke` calls: JSON text [number, reply, ...] inside one literal, a text
-    // reply as a JSON string, an envelope as the object it is.
-    SettleScript settle;
+    // The replies for a document: JSON text inside one literal, a text reply as a JSON string,
+    // an envelope as the object it is; first the callback's, then those of a frame's `invoke`
+    // calls.
+    ReplyBatch batch("http://host:1", "doc");
     const bool textAsString = text.empty() || text.front() != '{';
+    batch.addCallback(envelope);
     if (textAsString) {
-        settle.add("key", 7, text);
+        batch.addSettle("key", 7, text);
     }
-    settle.add("key", 8, envelope);
-    const std::string settleScript = settle.take();
-    const std::string open = "(function(s){if(s){s(";
-    FUZZ_CHECK(settleScript.compare(0, open.size(), open) == 0);
-    const std::size_t close = settleScript.rfind(");}})(");
-    FUZZ_CHECK(close != std::string::npos && close > open.size());
-    const std::string listLiteral = settleScript.substr(open.size(), close - open.size());
+    batch.addSettle("key", 8, envelope);
+    const std::string batchScript = batch.script();
+    const std::string open = "d('doc',";
+    const std::size_t start = batchScript.find(open);
+    FUZZ_CHECK(start != std::string::npos);
+    const std::size_t close = batchScript.rfind(");})();");
+    FUZZ_CHECK(close != std::string::npos && close > start + open.size());
+    const std::string listLiteral =
+        batchScript.substr(start + open.size(), close - start - open.size());
     FUZZ_CHECK(listLiteral.find_first_of("\r\n") == std::string::npos);
     FUZZ_CHECK(!holdsLineSeparator(listLiteral));
     const auto listText = decodeLiteral(listLiteral);
@@ -201,8 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (textAsString && !isUtf8(text)) {
         return 0;  // its broken sequences arrive as U+FFFD, as the browser would decode them
     }
-    const Json expected =
+    const Json settled =
         textAsString ? Json::array({7, text, 8, object}) : Json::array({8, object});
-    FUZZ_CHECK(list == expected);
+    FUZZ_CHECK(list == Json::array({0, object, "key", settled}));
     return 0;
 }

@@ -33,6 +33,7 @@ public:
         m_bridge.configureProfile(profile);
     }
     void configurePage(KavrinPage* page) override { m_bridge.configurePage(page); }
+    void prepareNavigation(KavrinPage* page) override { m_bridge.prepareNavigation(page); }
     std::optional<Origin> dashboardOrigin() const override { return m_bridge.dashboardOrigin(); }
 
     bool answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,

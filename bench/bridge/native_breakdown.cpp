@@ -94,8 +94,9 @@ void printNativeBreakdown(const PageApi& api, const std::string& key,
             Json envelope{{"_data", parsed}, {"errcode", 0}, {"content", "x"}};
             sink = sink + toJsonText(envelope).size();
         }));
-    row("isBridgeOriginAllowed (per call)", microsPerCall([&] {
-            sink = sink + isBridgeOriginAllowed(frameOrigin, api.dashboard().get());
+    row("isCallerAdmitted (per call)", microsPerCall([&] {
+            sink = sink + isCallerAdmitted(CallerOrigins{frameOrigin, frameOrigin},
+                                           api.dashboard().get());
         }));
     row("QString <-> std::string of request and reply", microsPerCall([&] {
             sink = sink + qrequest.toStdString().size() + QString::fromStdString(reply).size();

@@ -24,8 +24,20 @@ void Bridge::configureProfile(QWebEngineProfile* profile) {
     profile->setUrlRequestInterceptor(&m_beacon);
 }
 
+namespace {
+
+QString webOriginOf(const std::optional<Origin>& origin) {
+    return origin ? QString::fromStdString(origin->webOrigin()) : QString();
+}
+
+}  // namespace
+
 void Bridge::configurePage(KavrinPage* page) {
-    THXApiMsg::attachPage(page);
+    THXApiMsg::attachPage(page, webOriginOf(m_api.dashboard().get()));
+}
+
+void Bridge::prepareNavigation(KavrinPage* page) {
+    THXApiMsg::updatePage(page, webOriginOf(m_api.dashboard().get()));
 }
 
 bool Bridge::answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,

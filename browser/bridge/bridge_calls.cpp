@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaObject>
 
 #include "browser/bridge/bridge_dispatcher.h"
 #include "browser/windows/kavrin_page.h"
@@ -11,42 +10,21 @@
 
 namespace kavrin {
 
-namespace {
-
-void reportName(const QPointer<KavrinPage>& page, const QString& name) {
-    QMetaObject::invokeMethod(
-        page.data(),
-        [page, name] {
-            if (page) {
-                page->setMainFrameName(name);
-            }
-        },
-        Qt::AutoConnection);
-}
-
-}  // namespace
-
 BridgeCalls::BridgeCalls(const PageApi& api, BridgeDispatcher& dispatcher)
-    : m_api(api), m_dispatcher(dispatcher) {}
+    : m_api(api), m_dispatcher(dispatcher), m_gate(api.dashboard()) {}
 
-bool BridgeCalls::originAllowed(const QString& origin) {
-    const auto dashboard = m_api.dashboard().get();
-    std::lock_guard guard(m_originLock);
-    if (origin != m_lastOrigin || dashboard != m_lastDashboard) {
-        m_lastAllowed = isBridgeOriginAllowed(origin.toStdString(), dashboard);
-        m_lastOrigin = origin;
-        m_lastDashboard = dashboard;
+void BridgeCalls::reportName(const QPointer<KavrinPage>& page, const QString& name) {
+    if (page) {
+        page->setMainFrameName(name);
     }
-    return m_lastAllowed;
 }
 
 // The forwarded calls of a batch, in order; other names in it are left without an answer. A
 // batch may open with its frame's key, which then holds for every `invoke` call in it that
 // carries a number and no key of its own.
-void BridgeCalls::forwardBatch(const QPointer<KavrinPage>& page, const QString& origin,
+void BridgeCalls::forwardBatch(const QPointer<KavrinPage>& page, const CallSource& source,
                                const QString& text) {
     const QJsonArray calls = QJsonDocument::fromJson(text.toUtf8()).array();
-    const bool allowed = originAllowed(origin);
     qsizetype first = 0;
     std::optional<std::string> batchKey;
     if (!calls.isEmpty() && calls.first().isString()) {
@@ -73,11 +51,13 @@ void BridgeCalls::forwardBatch(const QPointer<KavrinPage>& page, const QString& 
         if (!invoke) {
             continue;
         }
-        std::string data = call.at(1).toString().toStdString();
-        std::string refusal = allowed ? std::string() : refusedReply(data, origin.toStdString());
-        queued.push_back(BridgeDispatcher::Call{page, std::move(name), std::move(data),
-                                                std::move(refusal), BridgeDispatcher::Reply::ToPage,
-                                                std::move(*invoke)});
+        queued.push_back(BridgeDispatcher::Call{page,
+                                                std::move(name),
+                                                call.at(1).toString().toStdString(),
+                                                {},
+                                                BridgeDispatcher::Reply::ToPage,
+                                                std::move(*invoke),
+                                                source.documentKey});
     }
     m_dispatcher.post(std::move(queued));
 }
@@ -119,48 +99,54 @@ std::optional<InvokeTag> BridgeCalls::invokeTag(const QJsonValue& number, const 
     return InvokeTag{*n, std::move(*k)};
 }
 
-QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const QString& origin,
+QString BridgeCalls::answer(const QPointer<KavrinPage>& page, const CallSource& source,
                             const QString& name, const QString& data, const InvokeTag& invoke) {
+    // Refused: nothing is read, nothing runs, nothing is answered.
+    if (!m_gate.admits(page, source)) {
+        return QString();
+    }
     if (name == QLatin1String(kDialogProbe)) {
         return QStringLiteral("1");
     }
     if (name == QLatin1String(kNameReport)) {
-        if (page) {
-            reportName(page, data);
-        }
+        reportName(page, data);
         return QString();
     }
+    const bool oversized = static_cast<std::size_t>(data.size()) > kLargestCallText;
     if (name == QLatin1String(kBatch)) {
-        forwardBatch(page, origin, data);
+        if (!oversized) {
+            forwardBatch(page, source, data);
+        }
         return QString();
     }
     const std::string call = name.toStdString();
     if (PageApi::isSynchronousName(call)) {
-        const std::string text = data.toStdString();
-        return QString::fromStdString(originAllowed(origin)
-                                          ? m_api.runSynchronous(call, text).value_or(std::string())
-                                          : refusedReply(text, origin.toStdString()));
+        if (oversized) {
+            return QString::fromStdString(oversizedCallReply());
+        }
+        return QString::fromStdString(
+            m_api.runSynchronous(call, data.toStdString()).value_or(std::string()));
     }
     if (PageApi::isForwardedName(call)) {
-        const std::string text = data.toStdString();
+        // The argument is converted on the dispatcher's thread.
         m_dispatcher.post(
-            page, call, text,
-            originAllowed(origin) ? std::string() : refusedReply(text, origin.toStdString()),
-            invoke);
+            BridgeDispatcher::Call{page, call, oversized ? std::string() : data.toStdString(),
+                                   oversized ? oversizedCallReply() : std::string(),
+                                   BridgeDispatcher::Reply::ToPage, invoke, source.documentKey});
     }
     return QString();
 }
 
-void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
+void BridgeCalls::leave(const QPointer<KavrinPage>& page, const CallSource& source,
                         const Batch& calls) {
-    const bool allowed = originAllowed(origin);
+    if (!m_gate.admits(page, source)) {
+        return;
+    }
     std::vector<BridgeDispatcher::Call> queued;
     queued.reserve(calls.size());
     for (const auto& [name, data, invoke] : calls) {
         if (name == QLatin1String(kNameReport)) {
-            if (page) {
-                reportName(page, data);
-            }
+            reportName(page, data);
             continue;
         }
         const std::string call = name.toStdString();
@@ -168,11 +154,14 @@ void BridgeCalls::leave(const QPointer<KavrinPage>& page, const QString& origin,
         if ((!synchronous && !PageApi::isForwardedName(call)) || !invoke) {
             continue;
         }
-        const std::string text = data.toStdString();
         queued.push_back(BridgeDispatcher::Call{
-            page, call, text, allowed ? std::string() : refusedReply(text, origin.toStdString()),
+            page,
+            call,
+            data.toStdString(),
+            {},
             synchronous ? BridgeDispatcher::Reply::None : BridgeDispatcher::Reply::ToPage,
-            *invoke});
+            *invoke,
+            source.documentKey});
     }
     m_dispatcher.post(std::move(queued));
 }

@@ -1,21 +1,21 @@
-// Where the calls of every road meet: the calling frame's origin is checked, synchronous calls
-// are answered at once, forwarded calls go to the dispatcher, and a main frame's name report
-// goes to its page. Names the page API does not have are left without an answer. A forwarded
-// call made through `hxapi.invoke` carries its number and its frame's key; its reply settles that
-// call instead of reaching `$hxapi.currCallBack`.
+// Where the calls of every road meet: each message passes the gate first, synchronous calls are
+// answered at once, forwarded calls go to the dispatcher, and a main frame's name report goes to
+// its page. A message the gate refuses gets nothing: no reply, no callback, nothing run. Names
+// the page API does not have are left without an answer. A forwarded call made through
+// `hxapi.invoke` carries its number and its frame's key; its reply settles that call instead of
+// reaching `$hxapi.currCallBack`. Every reply is bound to the document that made the call.
 #pragma once
 
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "browser/bridge/bridge_dispatcher.h"
-#include "core/api/dashboard_origin.h"
+#include "browser/bridge/bridge_gate.h"
 
 namespace kavrin {
 
@@ -36,9 +36,14 @@ public:
     BridgeCalls(const BridgeCalls&) = delete;
     BridgeCalls& operator=(const BridgeCalls&) = delete;
 
+    // The gate, for roads that serve something other than calls (the page's dialogs).
+    bool admits(const QPointer<KavrinPage>& page, const CallSource& source) {
+        return m_gate.admits(page, source);
+    }
+
     // A call made where the page waits for the result: returns what the function returns to
-    // the script. `origin` is the calling frame's origin. Any thread.
-    QString answer(const QPointer<KavrinPage>& page, const QString& origin, const QString& name,
+    // the script. Window thread.
+    QString answer(const QPointer<KavrinPage>& page, const CallSource& source, const QString& name,
                    const QString& data, const InvokeTag& invoke = {});
 
     // The tag of a call from the number and key that follow its name and data: empty when there
@@ -49,27 +54,23 @@ public:
     static std::optional<std::string> frameKey(const QJsonValue& key);
 
     // Calls of a page that is leaving, in order: every one runs on the dispatcher, behind the
-    // calls queued before; only the forwarded ones are answered. Any thread.
+    // calls queued before; only the forwarded ones are answered. Window thread.
     struct LeavingCall {
         QString name;
         QString data;
         std::optional<InvokeTag> invoke;
     };
     using Batch = std::vector<LeavingCall>;
-    void leave(const QPointer<KavrinPage>& page, const QString& origin, const Batch& calls);
+    void leave(const QPointer<KavrinPage>& page, const CallSource& source, const Batch& calls);
 
 private:
-    bool originAllowed(const QString& origin);
-    void forwardBatch(const QPointer<KavrinPage>& page, const QString& origin, const QString& text);
+    void forwardBatch(const QPointer<KavrinPage>& page, const CallSource& source,
+                      const QString& text);
+    void reportName(const QPointer<KavrinPage>& page, const QString& name);
 
     const PageApi& m_api;
     BridgeDispatcher& m_dispatcher;
-    // The origin check of the last origin seen, kept while the dashboard's origin stays the
-    // same: a window's calls come from one origin, call after call.
-    std::mutex m_originLock;
-    QString m_lastOrigin;
-    std::optional<Origin> m_lastDashboard;
-    bool m_lastAllowed = false;
+    BridgeGate m_gate;
 };
 
 }  // namespace kavrin

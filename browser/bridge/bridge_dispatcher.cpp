@@ -19,26 +19,18 @@ constexpr std::size_t kReplyScriptSize = 1 << 20;
 // replies. A reply after which the dispatcher is idle goes at once.
 constexpr std::chrono::milliseconds kReplyGathering{1};
 
-// One reply inside a joined script: a callback that throws does not keep the later replies from
-// their callbacks, and its error still reaches the page as an uncaught one.
-std::string guardedReply(const std::string& script) {
-    return "try{" + script + "}catch(e){setTimeout(function(){throw e;});}";
-}
-
 }  // namespace
 
 BridgeDispatcher::BridgeDispatcher(const PageApi& api) : m_api(api), m_thread([this] { run(); }) {
     m_thread.detach();
 }
 
-void BridgeDispatcher::post(const QPointer<KavrinPage>& page, std::string name, std::string data,
-                            std::string refusal, InvokeTag invoke) {
+void BridgeDispatcher::post(Call call) {
     bool wake;
     {
         std::lock_guard lock(m_mutex);
         wake = m_calls.empty();
-        m_calls.push_back(Call{page, std::move(name), std::move(data), std::move(refusal),
-                               Reply::ToPage, std::move(invoke)});
+        m_calls.push_back(std::move(call));
     }
     if (wake) {
         m_wake.notify_one();
@@ -91,14 +83,14 @@ void BridgeDispatcher::run() {
                 --m_running;
             }
             if (reply && call.reply == Reply::ToPage) {
-                deliver(call.page, std::move(*reply), std::move(call.invoke));
+                deliver(Answer{call.page, std::move(*reply), std::move(call.invoke),
+                               std::move(call.documentKey)});
             }
         }
     }
 }
 
-void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string reply,
-                               InvokeTag invoke) {
+void BridgeDispatcher::deliver(Answer answer) {
     bool first;
     {
         std::lock_guard lock(m_replyMutex);
@@ -106,7 +98,7 @@ void BridgeDispatcher::deliver(const QPointer<KavrinPage>& page, std::string rep
         if (first) {
             m_firstReplyAt = std::chrono::steady_clock::now();
         }
-        m_replies.push_back(Answer{page, std::move(reply), std::move(invoke)});
+        m_replies.push_back(std::move(answer));
     }
     if (first) {
         QMetaObject::invokeMethod(
@@ -128,35 +120,30 @@ void BridgeDispatcher::deliverPending() {
         }
         replies.swap(m_replies);
     }
-    // The replies go to whatever page each window's main frame shows by now, in order: the
-    // replies that follow each other for one window are joined, and those of `invoke` calls among
-    // them settle their calls together.
+    // The replies that follow each other for one document are joined into one script; the
+    // script hands them over only if the window's main frame still shows that document.
+    const auto dashboard = m_api.dashboard().get();
+    if (!dashboard) {
+        return;
+    }
+    const std::string origin = dashboard->webOrigin();
     auto it = replies.begin();
     while (it != replies.end()) {
-        auto end = std::next(it);
-        std::size_t size = it->text.size();
-        while (end != replies.end() && end->page == it->page && size < kReplyScriptSize) {
+        ReplyBatch batch(origin, it->documentKey);
+        std::size_t size = 0;
+        auto end = it;
+        for (; end != replies.end() && end->page == it->page &&
+               end->documentKey == it->documentKey && size < kReplyScriptSize;
+             ++end) {
             size += end->text.size();
-            ++end;
+            if (end->invoke.empty()) {
+                batch.addCallback(end->text);
+            } else {
+                batch.addSettle(end->invoke.frameKey, end->invoke.number, end->text);
+            }
         }
         if (it->page) {
-            std::string script;
-            if (std::next(it) == end && it->invoke.empty()) {
-                script = replyScript(it->text);
-            } else {
-                script.reserve(size + 64 * static_cast<std::size_t>(std::distance(it, end)));
-                SettleScript settled;
-                for (auto r = it; r != end; ++r) {
-                    if (!r->invoke.empty()) {
-                        settled.add(r->invoke.frameKey, r->invoke.number, r->text);
-                        continue;
-                    }
-                    script += settled.take();
-                    script += guardedReply(replyScript(r->text));
-                }
-                script += settled.take();
-            }
-            it->page->runJavaScript(QString::fromStdString(script));
+            it->page->runJavaScript(QString::fromStdString(batch.script()));
         }
         it = end;
     }

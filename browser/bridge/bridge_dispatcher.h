@@ -1,9 +1,11 @@
 // The browser side's dispatcher: forwarded calls are handled on one thread of its own, one at
 // a time, in arrival order, each to completion. Calls are handed over and taken in batches;
-// replies wait in order for the window thread, which hands all replies for one window to its
-// main frame in one script: to `$hxapi.currCallBack`, or for calls made through `hxapi.invoke`,
-// to the calling frame's settle function with their call numbers. While more calls are queued
-// or running, the window thread gathers replies for up to a millisecond before it hands them on.
+// replies wait in order for the window thread, which hands all replies for one document to its
+// window's main frame in one script: to `$hxapi.currCallBack`, or for calls made through
+// `hxapi.invoke`, to the calling frame's settle function with their call numbers. The script
+// delivers nothing to a document of another origin, or to another document than the one that
+// made the calls. While more calls are queued or running, the window thread gathers replies for
+// up to a millisecond before it hands them on.
 #pragma once
 
 #include <QPointer>
@@ -37,10 +39,11 @@ public:
         QPointer<KavrinPage> page;
         std::string name;
         std::string data;
-        // A refused call is answered with this and runs nothing.
+        // A call that cannot run is answered with this and runs nothing.
         std::string refusal;
         Reply reply = Reply::ToPage;
         InvokeTag invoke;
+        std::string documentKey;  // the window's document that made the call
     };
 
     // Starts the thread that runs the calls on `api`. The dispatcher must live until the process
@@ -50,9 +53,8 @@ public:
     BridgeDispatcher(const BridgeDispatcher&) = delete;
     BridgeDispatcher& operator=(const BridgeDispatcher&) = delete;
 
-    // Queues a call from a page. A refused call is answered with `refusal` and runs nothing.
-    void post(const QPointer<KavrinPage>& page, std::string name, std::string data,
-              std::string refusal = {}, InvokeTag invoke = {});
+    // Queues a call from a page.
+    void post(Call call);
     // Queues calls in this order, behind those already queued.
     void post(std::vector<Call> calls);
 
@@ -64,11 +66,12 @@ private:
         QPointer<KavrinPage> page;
         std::string text;
         InvokeTag invoke;
+        std::string documentKey;
     };
 
     void run();
     std::optional<std::string> handle(const Call& call) const;
-    void deliver(const QPointer<KavrinPage>& page, std::string reply, InvokeTag invoke);
+    void deliver(Answer answer);
     void deliverPending();
 
     const PageApi& m_api;

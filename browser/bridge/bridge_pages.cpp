@@ -24,20 +24,28 @@ Registry& registry() {
 
 QString BridgePages::add(KavrinPage* page) {
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
-    {
-        std::lock_guard lock(registry().lock);
-        registry().pages.insert(token, page);
-    }
-    QObject::connect(page, &QObject::destroyed, [token] {
-        std::lock_guard lock(registry().lock);
-        registry().pages.remove(token);
-    });
+    std::lock_guard lock(registry().lock);
+    registry().pages.insert(token, page);
     return token;
 }
 
-QPointer<KavrinPage> BridgePages::find(const QString& token) {
+std::optional<QPointer<KavrinPage>> BridgePages::find(const QString& token) {
     std::lock_guard lock(registry().lock);
-    return registry().pages.value(token);
+    const auto it = registry().pages.constFind(token);
+    if (it == registry().pages.constEnd()) {
+        return std::nullopt;
+    }
+    return it.value();
+}
+
+QString BridgePages::tokenOf(const KavrinPage* page) {
+    std::lock_guard lock(registry().lock);
+    for (auto it = registry().pages.constBegin(); it != registry().pages.constEnd(); ++it) {
+        if (it.value() == page) {
+            return it.key();
+        }
+    }
+    return QString();
 }
 
 }  // namespace kavrin

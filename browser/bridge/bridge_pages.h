@@ -1,10 +1,12 @@
 // The pages the bridge serves, by token: every page gets a random token in its page script, and
 // the calls that reach the browser outside the page's prompt channel carry it, so that the
-// browser knows the calling window.
+// browser knows the calling window. A token stays known after its page has gone, so that the
+// calls a closing window sent on its way out still run.
 #pragma once
 
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 namespace kavrin {
 
@@ -14,10 +16,13 @@ class BridgePages {
 public:
     BridgePages() = delete;
 
-    // Registers the page under a new token until it is destroyed; returns the token.
+    // Registers the page under a new token; returns the token.
     static QString add(KavrinPage* page);
-    // The page of a token; null for an unknown token or a page that is gone. Any thread.
-    static QPointer<KavrinPage> find(const QString& token);
+    // The page of a token (null once it is gone); nothing for a token never given out. Any
+    // thread.
+    static std::optional<QPointer<KavrinPage>> find(const QString& token);
+    // The token of a registered page; empty for another page.
+    static QString tokenOf(const KavrinPage* page);
 };
 
 }  // namespace kavrin

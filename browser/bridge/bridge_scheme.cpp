@@ -37,22 +37,33 @@ void BridgeSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const auto packet = BridgePacket::fromUrl(url);
-    const QPointer<KavrinPage> page = packet ? BridgePages::find(packet->token) : nullptr;
-    if (!page) {
+    const auto page = packet ? BridgePages::find(packet->token) : std::nullopt;
+    if (!page || !*page || job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    const QJsonArray& content = packet->content;
+    CallSource source;
+    source.frameOrigin = job->initiator().toString(QUrl::FullyEncoded);
+    source.fromMainFrame = packet->fromMainFrame;
+    source.documentKey = packet->documentKey;
+    if (!m_calls.admits(*page, source)) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const auto content = packet->content();
+    if (!content) {
+        job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+        return;
+    }
     if (kind == QLatin1String("call")) {
-        const auto invoke = BridgeCalls::invokeTag(content.at(2), content.at(3));
+        const auto invoke = BridgeCalls::invokeTag(content->at(2), content->at(3));
         replyText(job, "text/plain;charset=utf-8",
-                  invoke
-                      ? m_calls.answer(page, job->initiator().toString(), content.at(0).toString(),
-                                       content.at(1).toString(), *invoke)
-                      : QString());
+                  invoke ? m_calls.answer(*page, source, content->at(0).toString(),
+                                          content->at(1).toString(), *invoke)
+                         : QString());
     } else if (kind == QLatin1String("dialog")) {
-        openPageDialog(job, page, content.at(0).toString(), content.at(1).toString(),
-                       content.at(2).toString());
+        openPageDialog(job, *page, content->at(0).toString(), content->at(1).toString(),
+                       content->at(2).toString());
     } else {
         job->fail(QWebEngineUrlRequestJob::UrlInvalid);
     }

@@ -23,20 +23,43 @@ QHash<QString, QString>& waiting() {
     return scripts;
 }
 
-// Run in the main frame's isolated world: finds the frame and gives it the script element;
+// The order a frame agent takes: the id of a waiting script.
+constexpr const char* kOrderMember = "\\u0001hxapi\\u0001run";
+
+// Run in the main frame's isolated world: finds the frame (by its own name where it is of this
+// origin, through its parent's named frames otherwise) and has the script element placed in it;
 // true when a frame had the name.
-QString placementScript(const QString& frameName, const QString& address) {
+QString placementScript(const QString& frameName, const QString& id) {
     const QString args = QString::fromUtf8(
-        QJsonDocument(QJsonArray{frameName, address}).toJson(QJsonDocument::Compact));
+        QJsonDocument(
+            QJsonArray{frameName, QStringLiteral("%1://exec/%2").arg(kBridgeScheme, id), id})
+            .toJson(QJsonDocument::Compact));
     return QStringLiteral(
-               "(function(a){var n=a[0],u=a[1];"
-               "function find(w){for(var i=0;i<w.frames.length;i++){try{var f=w.frames[i];"
-               "if(f.name===n)return f;var r=find(f);if(r)return r;}catch(e){}}return null;}"
-               "var t=find(window);if(!t)return false;var d=t.document;"
+               "(function(a){var n=a[0],u=a[1],id=a[2];"
+               "function named(w,f){try{return f.name===n;}catch(e){}"
+               "try{return w[n]===f;}catch(e){return false;}}"
+               "function find(w){for(var i=0;i<w.frames.length;i++){var f=w.frames[i];"
+               "if(named(w,f))return f;var r=find(f);if(r)return r;}return null;}"
+               "var t=find(window);if(!t)return false;var d=null;"
+               "try{d=t.document;}catch(e){}"
+               "if(!d){var o={};o['%1']=id;t.postMessage(o,'*');return true;}"
                "var s=d.createElement('script');s.async=false;s.src=u;"
                "s.onload=s.onerror=function(){s.remove();};"
-               "(d.head||d.documentElement||d).appendChild(s);return true;})(%1)")
-        .arg(args);
+               "(d.head||d.documentElement||d).appendChild(s);return true;})(%2)")
+        .arg(QLatin1String(kOrderMember), args);
+}
+
+// Every frame's agent: an order from the main frame's isolated world places the script it names.
+QString agentSource() {
+    return QStringLiteral(
+               "(function(){var k='%1';if(window===window.top)return;"
+               "window.addEventListener('message',function(e){var d=e.data;"
+               "if(e.source!==window.top||!d||typeof d!=='object'||"
+               "typeof d[k]!=='string'||!/^[0-9a-f]{32}$/.test(d[k]))return;"
+               "var s=document.createElement('script');s.async=false;s.src='%2://exec/'+d[k];"
+               "s.onload=s.onerror=function(){s.remove();};"
+               "(document.head||document.documentElement||document).appendChild(s);},true);})()")
+        .arg(QLatin1String(kOrderMember), QLatin1String(kBridgeScheme));
 }
 
 }  // namespace
@@ -45,9 +68,8 @@ void runInNamedFrame(KavrinPage* page, const QString& frameName, const QString& 
     const QString id = QUuid::createUuid().toString(QUuid::Id128);
     waiting().insert(id, script);
     QTimer::singleShot(kUnclaimedMs, [id] { waiting().remove(id); });
-    const QString address = QStringLiteral("%1://exec/%2").arg(kBridgeScheme, id);
     const QPointer<KavrinPage> target(page);
-    page->runJavaScript(placementScript(frameName, address), QWebEngineScript::ApplicationWorld,
+    page->runJavaScript(placementScript(frameName, id), QWebEngineScript::ApplicationWorld,
                         [target, id](const QVariant& placed) {
                             if (placed.toBool()) {
                                 return;
@@ -57,6 +79,16 @@ void runInNamedFrame(KavrinPage* page, const QString& frameName, const QString& 
                                 target->runJavaScript(*text);
                             }
                         });
+}
+
+QWebEngineScript frameAgentScript() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("frame agent"));
+    script.setSourceCode(agentSource());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    return script;
 }
 
 std::optional<QString> takeFrameScript(const QString& id) {

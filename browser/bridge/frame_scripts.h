@@ -1,12 +1,16 @@
-// Script run in a named frame by the bridge's own means. The frame is found and a script
-// element is placed in it from the page's isolated world, whose built-ins no page script can
-// replace; the element loads the script from the bridge scheme, which the frame's content
-// policy lets through, and the frame runs it as one of its own scripts (in the page's world,
-// without the page's eval). Scripts run in the order they were sent.
+// Script run in a named frame by the bridge's own means, in a frame of any origin at any depth.
+// The frame is found from the main frame's isolated world, whose built-ins no page script can
+// replace. A script element is placed in it, from there when the frame is of the main frame's
+// origin, otherwise by the frame agent in the frame's own isolated world, which takes a
+// single-use order from the main frame. The element loads the script from the bridge scheme,
+// which the frame's content policy lets through, and the frame runs it as one of its own
+// scripts (in the page's world, without the page's eval). An order names only a script that
+// the browser holds for it, once; no page can make one that runs anything else.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QWebEngineScript>
 #include <optional>
 
 namespace kavrin {
@@ -16,6 +20,9 @@ class KavrinPage;
 // Runs `script` in the first frame below the main frame whose name is `frameName`, or in the
 // main frame when no frame has that name. Window thread.
 void runInNamedFrame(KavrinPage* page, const QString& frameName, const QString& script);
+
+// The frame agent: every frame, isolated world, at document creation.
+QWebEngineScript frameAgentScript();
 
 // The script waiting under `id`, handed out once. Window thread.
 std::optional<QString> takeFrameScript(const QString& id);

@@ -4,32 +4,76 @@
 #include <QWebEngineScriptCollection>
 
 #include "browser/bridge/bridge_pages.h"
+#include "browser/bridge/frame_scripts.h"
 #include "browser/windows/kavrin_page.h"
+#include "core/api/bridge_access.h"
 #include "core/api/page_api.h"
 #include "hxapi_page_js.h"
 
 namespace kavrin {
 
-QString THXApiMsg::marker() {
-    return QStringLiteral("\u0001hxapi\u0001");
+namespace {
+
+// The page script's name tells the origin it was made for.
+QString pageScriptName(const QString& webOrigin) {
+    return QStringLiteral("hxapi ") + webOrigin;
 }
 
-QString THXApiMsg::pageScript(const QString& token) {
-    static const QString source =
-        QString::fromUtf8(kPageScriptSource)
-            .replace(QStringLiteral("@@FUNCTIONS@@"),
-                     QString::fromStdString(PageApi::pageFunctionsJson()));
-    return QString(source).replace(QStringLiteral("@@TOKEN@@"), token);
-}
-
-void THXApiMsg::attachPage(KavrinPage* page) {
+void insertPageScript(KavrinPage* page, const QString& token, const QString& webOrigin) {
     QWebEngineScript script;
-    script.setName(QStringLiteral("hxapi"));
-    script.setSourceCode(pageScript(BridgePages::add(page)));
+    script.setName(pageScriptName(webOrigin));
+    script.setSourceCode(THXApiMsg::pageScript(token, webOrigin));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
     page->scripts().insert(script);
+}
+
+}  // namespace
+
+QString THXApiMsg::marker() {
+    return QStringLiteral("\u0001hxapi\u0001");
+}
+
+QString THXApiMsg::pageScript(const QString& token, const QString& webOrigin) {
+    static const QString source =
+        QString::fromUtf8(kPageScriptSource)
+            .replace(QStringLiteral("@@FUNCTIONS@@"),
+                     QString::fromStdString(PageApi::pageFunctionsJson()))
+            .replace(QStringLiteral("@@LARGEST@@"), QString::number(kLargestCallText));
+    // Origins and tokens are plain ASCII without quotes; anything else makes no origin match.
+    QString origin = webOrigin;
+    for (const QChar c : webOrigin) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e || c == u'\'' || c == u'\\') {
+            origin = QStringLiteral("null:none");
+            break;
+        }
+    }
+    return QString(source)
+        .replace(QStringLiteral("@@TOKEN@@"), token)
+        .replace(QStringLiteral("@@ORIGIN@@"), origin);
+}
+
+void THXApiMsg::attachPage(KavrinPage* page, const QString& webOrigin) {
+    insertPageScript(page, BridgePages::add(page), webOrigin);
+    page->scripts().insert(frameAgentScript());
+}
+
+void THXApiMsg::updatePage(KavrinPage* page, const QString& webOrigin) {
+    QWebEngineScriptCollection& scripts = page->scripts();
+    if (!scripts.find(pageScriptName(webOrigin)).isEmpty()) {
+        return;
+    }
+    const QString token = BridgePages::tokenOf(page);
+    if (token.isEmpty()) {
+        return;
+    }
+    for (const QWebEngineScript& old : scripts.toList()) {
+        if (old.name().startsWith(QStringLiteral("hxapi "))) {
+            scripts.remove(old);
+        }
+    }
+    insertPageScript(page, token, webOrigin);
 }
 
 }  // namespace kavrin

@@ -16,26 +16,46 @@
 // window name when it starts and whenever the name changes.
 //
 // `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
-// forwarded call carries its frame's key and a call number beside its name and data; the browser
-// hands its reply, with the number, to the settle function that the main frame gives out for that
-// key, instead of `$hxapi.currCallBack`: the replies of a frame together, as JSON text. A frame's
-// key is random and lives only inside this script and the browser; each frame keeps its own table
-// of waiting calls, which goes with its document.
+// forwarded call carries its frame's key and a call number beside its name and data; its reply,
+// with the number, goes to that frame's settle function instead of `$hxapi.currCallBack`. A
+// frame's key is random and lives only inside this script and the browser; each frame keeps its
+// own table of waiting calls, which goes with its document.
+//
+// Only documents of the dashboard's origin get any of this, and only while their window's main
+// frame shows the dashboard too: every other frame keeps the engine's own window untouched and
+// never learns the page's token. Every call names the main frame's document (its frame key), and
+// the browser hands the replies to the delivery function of the main frame, which takes them only
+// for its own document: a reply whose document has gone is dropped.
 (function () {
   'use strict';
+  var ORIGIN = '@@ORIGIN@@';
+  if (location.origin !== ORIGIN) {
+    return;
+  }
+  try {
+    if (window.top.location.origin !== ORIGIN) {
+      return;
+    }
+  } catch (e) {
+    return;  // a main frame of another origin
+  }
   var TOKEN = '@@TOKEN@@';
   var MARKER = '\u0001hxapi\u0001';
-  var CALLS = 'hxbridge://call/' + TOKEN + '?';
-  var DIALOGS = 'hxbridge://dialog/' + TOKEN + '?';
-  var BEACON = 'https://hxapi.invalid/' + TOKEN + '?';
+  var CALLS = 'hxbridge://call/' + TOKEN;
+  var DIALOGS = 'hxbridge://dialog/' + TOKEN;
+  var BEACON = 'https://hxapi.invalid/' + TOKEN;
   // Longest request address the fallback roads send (the engine refuses addresses over 2 MB).
   var LIMIT = 2000000;
-  // The main frame hands out the settle function of a frame's `invoke` calls by the frame's key
-  // (SETTLE, for the browser's replies); the window's frames register theirs (ENTRY).
-  var SETTLE = '\u0001hxapi\u0001settle';
+  // The main frame takes the browser's replies (DELIVER) and keeps the settle functions of the
+  // window's frames by key (ENTRY); its document's key is the window's (DOCUMENT).
+  var DELIVER = '\u0001hxapi\u0001deliver';
   var ENTRY = '\u0001hxapi\u0001' + TOKEN + '\u0001entry';
+  var DOCUMENT = '\u0001hxapi\u0001' + TOKEN + '\u0001document';
   // Forwarded calls of the main frame go over together, up to so many or so much text.
   var BATCH_CALLS = 256;
+  // The longest argument the browser reads, and what a longer `invoke` call rejects with.
+  var LARGEST = @@LARGEST@@;
+  var TOO_LONG = '请求过长（超过 ' + (LARGEST / 1048576) + ' M 个字符），未执行';
   var BATCH_TEXT = 1 << 20;
   // The main frame's sending of its waiting calls, for the window's other frames.
   var FLUSH = '\u0001hxapi\u0001' + TOKEN;
@@ -62,6 +82,7 @@
   var mapSet = Map.prototype.set;
   var mapDelete = Map.prototype['delete'];
   var listen = EventTarget.prototype.addEventListener;
+  var timer = setTimeout;
   var randomValues = crypto.getRandomValues;
   var randomSource = crypto;
   var Words = Uint32Array;
@@ -163,7 +184,10 @@
 
   // Installs the page API, the dialogs and the frame watch into one window (once).
   function install(win) {
-    if (apply(hasOwn, win, ['hxapi'])) {
+    // A frame made by script (about:blank) has its creator's origin, which its address does not
+    // show; it is reached here only from a frame of this origin.
+    var origin = win.location.origin === 'null' ? win.origin : win.location.origin;
+    if (apply(hasOwn, win, ['hxapi']) || origin !== ORIGIN) {
       return;
     }
     var isTop = win === win.top;
@@ -175,13 +199,33 @@
     var requestStatus = getDescriptor(Request.prototype, 'status').get;
     var fetchFn = win.fetch;
 
+    // The key of the window's document, which every call names; the main frame's own key.
+    var windowKey = null;
+    function documentKey() {
+      if (windowKey === null) {
+        try {
+          windowKey = isTop ? frameKey : win.top[DOCUMENT];
+        } catch (e) {
+          windowKey = '';
+        }
+        if (typeof windowKey !== 'string') {
+          windowKey = '';
+        }
+      }
+      return windowKey;
+    }
+    // What follows the name of a call on every road: the document's key, and whether the caller
+    // is the main frame.
+    function caller(separator) {
+      return separator + documentKey() + separator + (isTop ? 't' : 'f');
+    }
     // Road 1: null when the engine shows no dialogs here.
     function byPrompt(name, text) {
-      return apply(nativePrompt, win, [MARKER + name, text]);
+      return apply(nativePrompt, win, [MARKER + name + caller('\u0001'), text]);
     }
     // Road 2: undefined when the engine refuses the request here.
     function byRequest(base, packet) {
-      var address = base + encode(stringify(packet));
+      var address = base + caller('/') + '?' + encode(stringify(packet));
       if (address.length > LIMIT) {
         return undefined;
       }
@@ -199,7 +243,7 @@
     // the address limit allows, in order.
     var leaving = [];
     function sendLeaving(calls) {
-      var address = BEACON + encode(stringify(calls));
+      var address = BEACON + caller('/') + '?' + encode(stringify(calls));
       if (address.length > LIMIT && calls.length > 1) {
         var half = calls.length >> 1;
         sendLeaving(apply(slice, calls, [0, half]));
@@ -208,7 +252,7 @@
       }
       try {
         var sent = apply(fetchFn, win, [address, {
-          keepalive: true, mode: 'no-cors', cache: 'no-store', credentials: 'omit'
+          method: 'POST', keepalive: true, mode: 'no-cors', cache: 'no-store', credentials: 'omit'
         }]);
         apply(then, sent, [ignore, ignore]);
       } catch (e) {
@@ -285,6 +329,12 @@
       defineProperty(win, FLUSH, { value: function () { sendQueue(); } });
     }
     function forward(name, text, id) {
+      if (text.length > LARGEST && id === undefined) {
+        // Sent alone, so that the browser can answer it without reading it.
+        sendEarlierCalls();
+        send(name, text);
+        return '';
+      }
       if (!isTop) {
         sendEarlierCalls();
         send(name, text, id);
@@ -319,14 +369,8 @@
         entry[0](reply);
       }
     }
-    // The browser's replies: JSON text of [number, reply, number, reply, ...].
-    function settle(text) {
-      var list;
-      try {
-        list = parse(text);
-      } catch (e) {
-        return;
-      }
+    // This frame's replies: [number, reply, number, reply, ...].
+    function settle(list) {
       for (var n = 0; n + 1 < list.length; n += 2) {
         settleOne(list[n], list[n + 1]);
       }
@@ -372,9 +416,40 @@
         apply(mapSet, frameSettles, [key, frameSettle]);
         return true;
       }, false));
-      // Called by the browser: the settle function for a key, or nothing.
-      defineProperty(win, SETTLE, valueOf(function (key) {
-        return apply(mapGet, frameSettles, [key]);
+      defineProperty(win, DOCUMENT, valueOf(frameKey, false));
+      // Called by the browser with the replies for a document of this window: JSON text of
+      // [0, reply, frameKey, [number, reply, ...], ...]. Only this document's are taken.
+      defineProperty(win, DELIVER, valueOf(function (key, text) {
+        if (key !== frameKey || typeof text !== 'string') {
+          return;
+        }
+        var list;
+        try {
+          list = parse(text);
+        } catch (e) {
+          return;
+        }
+        for (var n = 0; n + 1 < list.length; n += 2) {
+          var tag = list[n];
+          if (tag === 0) {
+            try {
+              $hxapi.currCallBack(list[n + 1]);
+            } catch (e) {
+              // A callback that throws does not keep the later replies from theirs; its error
+              // still reaches the page as an uncaught one.
+              timer(function () { throw e; });
+            }
+          } else {
+            var frameSettle = apply(mapGet, frameSettles, [tag]);
+            if (frameSettle !== undefined) {
+              try {
+                frameSettle(list[n + 1]);
+              } catch (e) {
+                // That frame's document is going.
+              }
+            }
+          }
+        }
       }, false));
     }
 
@@ -398,6 +473,12 @@
           } else {
             resolve(reply);
           }
+        } else if (text.length > LARGEST) {
+          var refused = create(null);
+          refused._data = null;
+          refused.errcode = 1;
+          refused.errmsg = TOO_LONG;
+          reject(failure(refused));
         } else {
           if (registered || registerFrame()) {
             var number = ++lastCall;

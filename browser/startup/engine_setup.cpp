@@ -23,7 +23,6 @@ QStringList engineSwitches(const QString& programFolder, const QList<int>& dashb
         }
     }
     QStringList switches{
-        QStringLiteral("--disable-web-security"),
         QStringLiteral("--ignore-urlfetcher-cert-requests"),
         QStringLiteral("--lang=%1").arg(kEngineLocale),
         QStringLiteral("--explicitly-allowed-ports=%1").arg(ports.join(QLatin1Char(','))),

@@ -18,8 +18,8 @@ inline constexpr const char* kAcceptLanguages = "zh-CN,zh;q=0.9,en-US;q=0.8,en;q
 inline constexpr const char* kEngineLocale = "zh-CN";
 inline constexpr const char* kEngineLogName = "debug.log";
 
-// The engine switches of the program: web security off, client-certificate requests of
-// internal fetches ignored, Chinese interface, verbose log to a file in the program folder, and
+// The engine switches of the program (the same-origin policy stays on): client-certificate requests
+// of internal fetches ignored, Chinese interface, verbose log to a file in the program folder, and
 // the dashboard ports allowed even where the engine counts them as unsafe (10080, the default
 // dashboard port, is one of those).
 QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts,

@@ -19,12 +19,22 @@ std::optional<Origin> currentDashboard() {
 
 KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent) {
-    // Certificate errors are accepted for the dashboard server only; elsewhere the page fails.
+    // Certificate errors are accepted for the dashboard server's origin only (scheme, host and
+    // port); elsewhere the page fails with the engine's certificate error.
     connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
-        if (isOriginHost(currentDashboard(), error.url().host().toStdString())) {
+        const auto dashboard = currentDashboard();
+        if (dashboard &&
+            Origin::fromUrl(error.url().toString(QUrl::FullyEncoded).toStdString()) == dashboard) {
             error.acceptCertificate();
         } else {
             error.rejectCertificate();
+        }
+    });
+    // Only dashboard documents name their window: a document of another origin has no name the
+    // program knows, whatever it calls itself.
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (isForeignToDashboard(url)) {
+            setMainFrameName(QString());
         }
     });
     if (PageServices* pages = engineHost().pages) {
@@ -73,6 +83,11 @@ bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
         return false;
     }
     m_hold = Hold::No;
+    if (isMainFrame) {
+        if (PageServices* pages = engineHost().pages) {
+            pages->prepareNavigation(this);
+        }
+    }
     if (m_openedByScript && isMainFrame && isForeignToDashboard(url)) {
         QMetaObject::invokeMethod(
             this, [this, url] { emit foreignAddressRefused(url); }, Qt::QueuedConnection);

@@ -4,14 +4,19 @@
 
 namespace kavrin {
 
-bool isBridgeOriginAllowed(const std::string& frameOrigin, const std::optional<Origin>& dashboard) {
-    const auto origin = Origin::fromUrl(frameOrigin);
-    return origin && dashboard && *origin == *dashboard;
+bool isCallerAdmitted(const CallerOrigins& caller, const std::optional<Origin>& dashboard) {
+    if (!dashboard) {
+        return false;
+    }
+    const auto frame = Origin::fromUrl(caller.frame);
+    const auto mainFrame = Origin::fromUrl(caller.mainFrame);
+    return frame && mainFrame && *frame == *dashboard && *mainFrame == *dashboard;
 }
 
-std::string refusedReply(const std::string& data, const std::string& frameOrigin) {
-    return buildEnvelope(data, [&](Json&, const Json&) {
-        throw BridgeError("页面来源“" + frameOrigin + "”不是看板服务器，不能调用 hxapi");
+std::string oversizedCallReply() {
+    return buildEnvelope("", [](Json&, const Json&) {
+        throw BridgeError("请求过长（超过 " + std::to_string(kLargestCallText >> 20) +
+                          " M 个字符），未执行");
     });
 }
 

@@ -1,6 +1,8 @@
-// Who may use the page API: only frames whose origin is the dashboard server's.
+// Who may use the page API: a message from a page is served only when the calling frame and its
+// page's main frame both show the dashboard server's origin. Anything else gets nothing.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,11 +10,21 @@
 
 namespace kavrin {
 
-// True when the frame origin (an address such as "http://host:port") is the dashboard's.
-bool isBridgeOriginAllowed(const std::string& frameOrigin, const std::optional<Origin>& dashboard);
+// The origins of a message's sender, as the engine reports them ("http://host:port" and the
+// like; "null" for an opaque origin).
+struct CallerOrigins {
+    std::string frame;
+    std::string mainFrame;
+};
 
-// The reply for a call from a frame that may not use the page API: an envelope with
-// "errcode" 1 and a message naming the origin; nothing runs.
-std::string refusedReply(const std::string& data, const std::string& frameOrigin);
+// True when both origins are the dashboard's.
+bool isCallerAdmitted(const CallerOrigins& caller, const std::optional<Origin>& dashboard);
+
+// The longest argument of one call, in UTF-16 code units. A longer one is refused unread.
+inline constexpr std::size_t kLargestCallText = std::size_t{16} << 20;
+
+// The reply to an admitted call whose argument is too long: "errcode" 1, nothing read, nothing
+// run ("_data" is null).
+std::string oversizedCallReply();
 
 }  // namespace kavrin

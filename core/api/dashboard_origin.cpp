@@ -70,6 +70,13 @@ std::string Origin::toString() const {
     return scheme + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+std::string Origin::webOrigin() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    const bool defaultPort = port == (scheme == "https" ? 443 : 80);
+    return scheme + "://" + (ipv6 ? "[" + host + "]" : host) +
+           (defaultPort ? std::string() : ":" + std::to_string(port));
+}
+
 void DashboardOrigin::set(const std::optional<Origin>& origin) {
     std::lock_guard lock(m_mutex);
     m_origin = origin;

@@ -18,6 +18,8 @@ struct Origin {
     static std::optional<Origin> fromUrl(const std::string& url);
     bool operator==(const Origin&) const = default;
     std::string toString() const;
+    // The origin as a page's `location.origin` shows it: the scheme's default port left out.
+    std::string webOrigin() const;
 };
 
 // True when `host` (any letter case, an IPv6 address with or without brackets) is the host of

@@ -67,44 +67,71 @@ std::string replyScript(const std::string& reply) {
     return "$hxapi.currCallBack(" + replyValue(reply) + ");";
 }
 
-void SettleScript::add(const std::string& frameKey, std::uint64_t number,
-                       const std::string& reply) {
-    if (frameKey != m_frameKey) {
-        closeGroup();
-        m_frameKey = frameKey;
+namespace {
+
+// A reply as JSON text inside the payload's literal: envelopes and the device record are the
+// program's own JSON text; any other reply goes as a JSON string.
+void appendReply(std::string& list, const std::string& reply) {
+    if (!reply.empty() && reply.front() == '{') {
+        appendEscaped(list, reply);
+    } else {
+        appendEscaped(list, toJsonText(Json(reply)));
     }
-    // The list is built as the inside of the script's string literal.
-    m_list += m_list.empty() ? '[' : ',';
+}
+
+}  // namespace
+
+ReplyBatch::ReplyBatch(std::string webOrigin, std::string documentKey)
+    : m_webOrigin(std::move(webOrigin)), m_documentKey(std::move(documentKey)) {}
+
+void ReplyBatch::addCallback(const std::string& reply) {
+    closeSettles();
+    m_list += m_list.empty() ? "[0," : ",0,";
+    appendReply(m_list, reply);
+}
+
+void ReplyBatch::addSettle(const std::string& frameKey, std::uint64_t number,
+                           const std::string& reply) {
+    if (!m_settleOpen || frameKey != m_frameKey) {
+        closeSettles();
+        m_list += m_list.empty() ? "[" : ",";
+        appendEscaped(m_list, toJsonText(Json(frameKey)));
+        m_list += ",[";
+        m_frameKey = frameKey;
+        m_settleOpen = true;
+    } else {
+        m_list += ',';
+    }
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     m_list.append(digits, end);
     m_list += ',';
-    // Envelopes and the device record are the program's own JSON text; any other reply goes as
-    // a JSON string.
-    if (!reply.empty() && reply.front() == '{') {
-        appendEscaped(m_list, reply);
-    } else {
-        appendEscaped(m_list, toJsonText(Json(reply)));
+    appendReply(m_list, reply);
+}
+
+void ReplyBatch::closeSettles() {
+    if (m_settleOpen) {
+        m_list += ']';
+        m_settleOpen = false;
     }
 }
 
-void SettleScript::closeGroup() {
+std::string ReplyBatch::script() const {
     if (m_list.empty()) {
-        return;
+        return {};
     }
-    // The main frame's page script gives out a frame's settle function for its key; a document
-    // without the page script, or a key it does not know, gets none.
-    static const std::string settles = "window[\"\\x01hxapi\\x01settle\"]";
-    m_script += "(function(s){if(s){s('";
-    m_script += m_list;
-    m_script +=
-        "]');}})(" + settles + "&&" + settles + "(" + singleQuotedLiteral(m_frameKey) + "));";
-    m_list.clear();
-}
-
-std::string SettleScript::take() {
-    closeGroup();
-    return std::exchange(m_script, std::string());
+    // location.origin cannot be redefined by a page, so a document of any other origin learns
+    // nothing; the delivery function is the page script's own, defined before the page's scripts.
+    std::string script = "(function(){if(location.origin!==" + singleQuotedLiteral(m_webOrigin) +
+                         ")return;var d=window[\"\\x01hxapi\\x01deliver\"];"
+                         "if(typeof d===\"function\")d(" +
+                         singleQuotedLiteral(m_documentKey) + ",'";
+    script += m_list;
+    if (m_settleOpen) {
+        script += ']';
+    }
+    script += "]');})();";
+    return script;
 }
 
 }  // namespace kavrin

@@ -13,23 +13,32 @@ std::string singleQuotedLiteral(const std::string& utf8Text);
 std::string replyValue(const std::string& reply);
 std::string replyScript(const std::string& reply);
 
-// The script that settles calls made through `hxapi.invoke`: the settle function of each calling
-// frame (found by the frame's key) gets the call numbers with their replies as JSON text,
-// [number, reply, number, reply, ...] in order, with each envelope as an object and any other
-// reply as a string. The page parses it with JSON.parse, which costs the page far less than
-// compiling the same replies as script.
-class SettleScript {
+// The script that hands a window's replies to the document that made the calls. It runs in the
+// window's main frame and does nothing unless that frame shows the dashboard's origin; there the
+// page script's delivery function takes the replies only when `documentKey` is its document's
+// (a reply whose document is gone is dropped). The replies travel as one JSON text that the page
+// parses once: [0, reply, frameKey, [number, reply, ...], ...], where 0 marks a reply for
+// `$hxapi.currCallBack` and a frame key the replies of that frame's `hxapi.invoke` calls. An
+// envelope goes as the object it is, any other reply as a JSON string.
+class ReplyBatch {
 public:
-    void add(const std::string& frameKey, std::uint64_t number, const std::string& reply);
-    // The script for the replies added since the last take; empty when there were none.
-    std::string take();
+    // `webOrigin` as the page's `location.origin` shows it.
+    ReplyBatch(std::string webOrigin, std::string documentKey);
+
+    void addCallback(const std::string& reply);
+    void addSettle(const std::string& frameKey, std::uint64_t number, const std::string& reply);
+    bool empty() const { return m_list.empty(); }
+    // The script for the replies added; empty when there were none.
+    std::string script() const;
 
 private:
-    void closeGroup();
+    void closeSettles();
 
-    std::string m_script;
+    std::string m_webOrigin;
+    std::string m_documentKey;
+    std::string m_list;  // the inside of the payload's string literal
     std::string m_frameKey;
-    std::string m_list;
+    bool m_settleOpen = false;
 };
 
 }  // namespace kavrin

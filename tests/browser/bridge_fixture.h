@@ -91,18 +91,6 @@ protected:
         return QString::fromUtf8(json.mid(1, json.size() - 2));
     }
 
-    // Puts a frame of the foreign server into the dashboard page of `form` and waits until its
-    // page script has run (it is the window's second frame).
-    bool addForeignFrame(BrowserWindow* form) const {
-        eval(form, QStringLiteral("var f=document.createElement('iframe');f.src=%1;"
-                                  "document.body.appendChild(f);1")
-                       .arg(literal(QString::fromStdString(foreign.url("/foreign")))));
-        return waitFor([&] {
-            return eval(form, "window.frames.length").toInt() == 2 &&
-                   eval(form, "!!(window.frames[1].hxapi&&window.frames[1].$hxapi)").toBool();
-        });
-    }
-
     TestServer dashboard;
     TestServer foreign;
 };

@@ -178,25 +178,17 @@ TEST_F(Invoke, FailuresRejectWithTheEnvelopeAndUnknownNamesAtOnce) {
     EXPECT_EQ(replyCount(form), 0);
 }
 
-TEST_F(Invoke, RefusedOriginsRejectWithTheRefusal) {
+TEST_F(Invoke, DocumentsOfOtherOriginsHaveNoInvoke) {
     auto* form = open(dashboard.url("/kavrin/"));
-    ASSERT_TRUE(addForeignFrame(form));
     auto* stranger = open(foreign.url("/foreign"));
-    const QString request = QStringLiteral("{key:%1,val:'pwned'}").arg(keyLiteral());
-    const QJsonObject inFrame =
-        settled(form, QStringLiteral("{forwarded:frames[1].hxapi.invoke('setItem',%1),"
-                                     "synchronous:frames[1].hxapi.invoke('setItemSync',%1)}")
-                          .arg(request));
-    const QJsonObject alone = settled(stranger, "{own:hxapi.invoke('MD5','abc')}");
-    for (const QJsonObject& e : {inFrame["forwarded"].toObject(), inFrame["synchronous"].toObject(),
-                                 alone["own"].toObject()}) {
-        EXPECT_FALSE(e["ok"].toBool(true));
-        EXPECT_EQ(e["errcode"].toInt(), 1);
-        EXPECT_TRUE(e["message"].toString().contains(QStringLiteral("不能调用 hxapi")))
-            << e["message"].toString().toStdString();
-    }
-    EXPECT_FALSE(test::testPageApi().store().exists(m_key));
+    EXPECT_EQ(eval(stranger, "typeof hxapi").toString(), QStringLiteral("undefined"));
+    // A batch made by hand, as the page script would send one, settles nothing anywhere.
+    eval(stranger,
+         QStringLiteral("prompt('\\u0001hxapi\\u0001.batch\\u0001k\\u0001t',JSON.stringify("
+                        "['k',['setItem',JSON.stringify({key:%1,val:'pwned'}),1]]));1")
+             .arg(keyLiteral()));
     test::spin(300);
+    EXPECT_FALSE(test::testPageApi().store().exists(m_key));
     EXPECT_EQ(replyCount(form), 0);
     EXPECT_EQ(replyCount(stranger), 0);
 }
@@ -343,16 +335,17 @@ TEST_F(Invoke, ForgedAndReplayedIdsSettleNoOneElsesCall) {
 
     // Numbers and keys are the page's to choose on the bridge's own roads: malformed ones are
     // dropped, and none becomes script.
-    const int status = eval(form,
-                            "var token=Object.getOwnPropertyNames(window).filter(function(n){"
-                            "return n.charCodeAt(0)===1&&n.length===39;})[0].slice(7);"
-                            "function send(call){var x=new XMLHttpRequest();x.open('GET',"
-                            "'hxbridge://call/'+token+'?'+encodeURIComponent(JSON.stringify(call)),"
-                            "false);x.send();return x.status;}"
-                            "send(['MD5','abc',1,\"'],window.injected=1;//\\u2028</script>\"])+"
-                            "send(['MD5','abc','1);window.injected=1;(','AAAA'])+"
-                            "send(['MD5','abc',1,'AAAA'])")
-                           .toInt();
+    const int status =
+        eval(form,
+             "var token=Object.getOwnPropertyNames(window).filter(function(n){"
+             "return n.charCodeAt(0)===1&&n.length===39;})[0].slice(7);"
+             "function send(call){var x=new XMLHttpRequest();x.open('GET',"
+             "'hxbridge://call/'+token+'/k/t?'+encodeURIComponent(JSON.stringify(call)),"
+             "false);x.send();return x.status;}"
+             "send(['MD5','abc',1,\"'],window.injected=1;//\\u2028</script>\"])+"
+             "send(['MD5','abc','1);window.injected=1;(','AAAA'])+"
+             "send(['MD5','abc',1,'AAAA'])")
+            .toInt();
     EXPECT_EQ(status, 600);
     test::spin(500);
     EXPECT_TRUE(eval(form, "window.injected===undefined").toBool());

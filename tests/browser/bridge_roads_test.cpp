@@ -141,7 +141,7 @@ TEST_F(Roads, CallsMadeWhileThePageLeavesStillRun) {
 
 TEST_F(Roads, SandboxedFramesGetAnswersAndOpaqueOnesAreRefused) {
     auto* form = open(dashboard.url("/boxed"));
-    ASSERT_TRUE(waitFor([&] { return eval(form, "!!(frames[1]&&frames[1].hxapi)").toBool(); }));
+    ASSERT_TRUE(waitFor([&] { return eval(form, "!!(frames[0]&&frames[0].hxapi)").toBool(); }));
     const std::string k = key("boxed");
     const QString set = envelopeOf(form, "frames[0]." + setItemCall("setItemSync", k, "'中文'"));
     EXPECT_EQ(QJsonDocument::fromJson(set.toUtf8()).object()["errcode"].toInt(-1), 0)
@@ -157,10 +157,13 @@ TEST_F(Roads, SandboxedFramesGetAnswersAndOpaqueOnesAreRefused) {
     // A sandbox shows no dialogs; the page API keeps it that way.
     EXPECT_TRUE(
         eval(form, "frames[0].confirm('x')===false && frames[0].prompt('x')===null").toBool());
-    // A frame without its own origin is not the dashboard.
-    const QString opaque = envelopeOf(form, "frames[1]." + setItemCall("setItemSync", k, "'x'"));
-    EXPECT_EQ(QJsonDocument::fromJson(opaque.toUtf8()).object()["errcode"].toInt(), 1)
-        << opaque.toStdString();
+    // A frame without its own origin is not the dashboard: it gets no page API, and the
+    // dashboard cannot reach into it either.
+    EXPECT_EQ(eval(form,
+                   "(function(){try{return typeof frames[1].hxapi;}catch(e){"
+                   "return 'blocked';}})()")
+                  .toString(),
+              QStringLiteral("blocked"));
     EXPECT_EQ(item(k), "中文\r\n");
 }
 

@@ -126,30 +126,6 @@ TEST_F(Bridge, CallsFromAFrameAreAnsweredInTheTopFrame) {
     EXPECT_EQ(reply(form, 0), QJsonValue(QStringLiteral("900150983CD24FB0D6963F7D28E17F72")));
 }
 
-TEST_F(Bridge, ForeignOriginsAreRefusedAndNothingRuns) {
-    auto* form = open(dashboard.url("/kavrin/"));
-    const std::string k = key("foreign");
-    const QString request =
-        QStringLiteral("{\"key\":\"%1\",\"val\":\"x\"}").arg(QString::fromStdString(k));
-    // A frame of another server inside the dashboard.
-    ASSERT_TRUE(addForeignFrame(form));
-    eval(form, "window.frames[1].hxapi.setItem(" + literal(request) + ")");
-    const QJsonObject refused = reply(form, 0).toObject();
-    EXPECT_EQ(refused["errcode"].toInt(), 1);
-    EXPECT_TRUE(refused["errmsg"].toString().contains(QStringLiteral("不能调用 hxapi")));
-    const QString sync =
-        eval(form, "window.frames[1].hxapi.getItemSync(" + literal(request) + ")").toString();
-    EXPECT_EQ(QJsonDocument::fromJson(sync.toUtf8()).object()["errcode"].toInt(), 1);
-    const QString existing =
-        eval(form, QStringLiteral("hxapi.existItemSync(%1)").arg(literal(request))).toString();
-    EXPECT_FALSE(QJsonDocument::fromJson(existing.toUtf8()).object()["content"].toBool(true));
-
-    // A foreign page in a window of its own.
-    auto* stranger = open(foreign.url("/foreign"));
-    eval(stranger, "hxapi.MD5('abc')");
-    EXPECT_EQ(reply(stranger, 0).toObject()["errcode"].toInt(), 1);
-}
-
 TEST_F(Bridge, UnknownNamesGetNoReply) {
     auto* form = open(dashboard.url("/kavrin/"));
     // The page's prompt channel, taken by a profile script (those run before the page API's).

@@ -309,8 +309,12 @@ TEST_F(BrowserWindowTest, CloseAllClosesTheOthersThenTheMainWindow) {
 }
 
 TEST_F(BrowserWindowTest, LookupByMainFrameNameIsExact) {
-    // The pages report their names through the page API's script.
-    test::testBridge();
+    // The pages report their names through the page API's script, which only documents of the
+    // dashboard's origin get.
+    test::testPageApi().dashboard().set(Origin::fromUrl(server.url("/")));
+    struct Forget {
+        ~Forget() { test::testPageApi().dashboard().set(std::nullopt); }
+    } forget;
     auto* opener = openForm(server.url("/named"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));

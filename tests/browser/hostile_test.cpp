@@ -13,27 +13,24 @@ namespace {
 
 using test::waitFor;
 
-// Every page API function with a request that would leave a trace if it ran: an item written,
-// a window opened, a script run in the dashboard, the program ended.
-QString everyCallScript(const QString& api, const QString& key) {
+// Every page API function of the table, called by hand through the bridge's prompt channel with
+// a request that would leave a trace if it ran: an item written, a window opened, a script run
+// in the dashboard, the program ended. Reports what each call returned.
+QString everyCallScript(const QString& key) {
+    QStringList names;
+    for (const PageFunction& function : PageApi::pageFunctions()) {
+        names << QStringLiteral("'%1'").arg(QString::fromLatin1(function.name));
+    }
     return QStringLiteral(
-               "(function(api,key){var out=[];"
-               "var req=JSON.stringify({key:key,val:'pwned'});"
-               "var win=JSON.stringify({name:'',script:'window.top.hit=1;',"
+               "(function(names,key){var out=[];"
+               "var req=JSON.stringify({key:key,val:'pwned',name:'',script:'window.top.hit=1;',"
                "url:'/plain',docname:'x.txt',localfile:'/etc/hostname'});"
-               "var calls={setItem:req,setItemSync:req,getItem:req,getItemSync:req,"
-               "existItem:req,existItemSync:req,rmItem:req,rmItemSync:req,execScript:win,"
-               "showDocBrowser:win,openFile:win,fileSaveAs:win,fileCache:win,fileIsCached:win,"
-               "localFileIsExists:win,localFileIsExistsSync:win,afterGetFileUrl:win,"
-               "getDeviceStr:'',getDeviceId:'',getHXDeviceId:'',getHXDeviceInfo:'',"
-               "MD5:'abc',MD5Sync:'abc',sayHelloword:'',apiVersion:'',exitApp:''};"
-               "for(var n in calls){try{out.push(n+'='+api[n](calls[n]));}"
-               "catch(e){out.push(n+'!'+e);}}return out.join('\\n');})(%1,%2)")
-        .arg(api, key);
+               "names.forEach(function(n){['t','f'].forEach(function(flag){"
+               "var r=prompt('\\u0001hxapi\\u0001'+n+'\\u0001k\\u0001'+flag,req);"
+               "out.push(n+'='+r);});});"
+               "return out.join('\\n');})([%1],%2)")
+        .arg(names.join(','), key);
 }
-
-// Forwarded calls in everyCallScript (all but the synchronous ones and `test`).
-constexpr int kForwardedCalls = 20;
 
 class Hostile : public test::BridgeFixture {
 protected:
@@ -74,61 +71,40 @@ protected:
         }
         return nullptr;
     }
-    // The replies from `from` on are `count` refusals.
-    static void expectRefusedReplies(BrowserWindow* form, int from, int count) {
-        ASSERT_TRUE(waitFor([&] { return replyCount(form) >= from + count; }, 30000));
-        for (int i = from; i < from + count; ++i) {
-            const QJsonObject r = reply(form, i).toObject();
-            EXPECT_EQ(r["errcode"].toInt(), 1) << i;
-            EXPECT_TRUE(r["errmsg"].toString().contains(QStringLiteral("不能调用 hxapi"))) << i;
-        }
-    }
-
     std::string m_key;
 };
 
-TEST_F(Hostile, AForeignWindowGetsEveryCallRefused) {
+TEST_F(Hostile, AForeignWindowGetsNothingFromAnyFunction) {
     auto* dash = open(dashboard.url("/kavrin/"));
     auto* stranger = open(foreign.url("/foreign"));
+    EXPECT_EQ(eval(stranger, "typeof hxapi").toString(), QStringLiteral("undefined"));
     const auto before = windows().size();
-    const QString out = eval(stranger, everyCallScript("hxapi", keyLiteral())).toString();
+    const QString out = eval(stranger, everyCallScript(keyLiteral())).toString();
     const QStringList lines = out.split('\n');
-    ASSERT_EQ(lines.size(), 26) << out.toStdString();
+    ASSERT_EQ(lines.size(), 2 * static_cast<int>(PageApi::pageFunctions().size()))
+        << out.toStdString();
     for (const QString& line : lines) {
-        // Synchronous calls answer with the refusal; forwarded ones return nothing.
-        EXPECT_TRUE(line.endsWith('=') || line.endsWith(QStringLiteral("=undefined")) ||
-                    line.contains(QStringLiteral("\"errcode\":1")))
-            << line.toStdString();
+        EXPECT_TRUE(line.endsWith('=')) << line.toStdString();  // answered with nothing
     }
-    expectRefusedReplies(stranger, 0, kForwardedCalls);
-    test::spin(300);
-    EXPECT_EQ(replyCount(stranger), kForwardedCalls);
+    test::spin(500);
+    EXPECT_EQ(replyCount(stranger), 0);
+    EXPECT_EQ(replyCount(dash), 0);
     EXPECT_FALSE(itemWritten());
     EXPECT_EQ(windows().size(), before);
     EXPECT_FALSE(eval(dash, "window.hit === 1").toBool());
     EXPECT_FALSE(eval(stranger, "window.hit === 1").toBool());
+    // The same calls from the dashboard reach the page API (the program is not ended by the
+    // test: exitApp and the windows' functions are left out here).
+    const QString own =
+        eval(dash, QStringLiteral("hxapi.setItemSync(JSON.stringify({key:%1,val:'own'}))")
+                       .arg(keyLiteral()))
+            .toString();
+    EXPECT_TRUE(own.contains(QStringLiteral("\"errcode\":0"))) << own.toStdString();
+    EXPECT_TRUE(itemWritten());
 }
 
-TEST_F(Hostile, AForeignFrameInsideTheDashboardGetsEveryCallRefused) {
-    auto* dash = open(dashboard.url("/kavrin/"));
-    ASSERT_TRUE(addForeignFrame(dash));
-    const auto before = windows().size();
-    // The frame's own calls, made by its own script.
-    const QString out = eval(dash, QStringLiteral("window.frames[1].eval(%1)")
-                                       .arg(literal(everyCallScript("hxapi", keyLiteral()))))
-                            .toString();
-    ASSERT_EQ(out.split('\n').size(), 26) << out.toStdString();
-    // Replies go to the top frame, which is the dashboard.
-    expectRefusedReplies(dash, 0, kForwardedCalls);
-    test::spin(300);
-    EXPECT_EQ(replyCount(dash), kForwardedCalls);
-    EXPECT_FALSE(itemWritten());
-    EXPECT_EQ(windows().size(), before);
-    EXPECT_FALSE(eval(dash, "window.hit === 1").toBool());
-}
-
-// With web security off, a page the dashboard opens could otherwise reach the dashboard
-// frame's own `hxapi` through `window.opener`, where the calls carry the dashboard's origin.
+// A page the dashboard opens could otherwise reach the dashboard frame's own `hxapi` through
+// `window.opener`, where the calls carry the dashboard's origin.
 TEST_F(Hostile, AForeignPopupOfTheDashboardHasNoOpener) {
     auto* dash = open(dashboard.url("/kavrin/"));
     const auto known = windows();

@@ -1,4 +1,5 @@
-// A local HTTP server on 127.0.0.1 and a free port, running in a thread for one test.
+// A local HTTP server on a loopback address (127.0.0.1 unless told) and a free port, running in
+// a thread for one test.
 #pragma once
 
 #include <arpa/inet.h>
@@ -25,13 +26,20 @@ public:
 
     httplib::Server& routes() { return m_server; }
 
-    // Starts serving on a free port, or on `port` when given; returns the port.
-    int start(int port = 0) {
+    // Its addresses name `host` (default: the address it listens on).
+    void setHost(const std::string& host) { m_host = host; }
+
+    // Starts serving on a free port, or on `port` when given, of the loopback address `bind`;
+    // returns the port.
+    int start(int port = 0, const std::string& bind = "127.0.0.1") {
+        if (m_host.empty()) {
+            m_host = bind;
+        }
         if (port > 0) {
-            m_server.bind_to_port("127.0.0.1", port);
+            m_server.bind_to_port(bind, port);
             m_port = port;
         } else {
-            m_port = m_server.bind_to_any_port("127.0.0.1");
+            m_port = m_server.bind_to_any_port(bind);
         }
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running()) {
@@ -47,7 +55,8 @@ public:
     }
     int port() const { return m_port; }
     std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return "http://" + (m_host.empty() ? std::string("127.0.0.1") : m_host) + ":" +
+               std::to_string(m_port) + path;
     }
 
     // Serves an HTML text at a path.
@@ -61,6 +70,7 @@ private:
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
+    std::string m_host;
 };
 
 // A port on which nothing listens: bound once to learn a free number, then closed.

@@ -74,7 +74,15 @@ protected:
                        "hxapi.setItemSync(JSON.stringify({key:'" +
                            m_key +
                            "',val:'own'}));}catch(e){document.title="
-                           "'wrote:none';}</script></head><body></body></html>");
+                           "'wrote:none';}"
+                           // and by hand, as a frame that is not the main frame
+                           "prompt(" +
+                           kMarker +
+                           "+'setItemSync\\u0001k\\u0001f',"
+                           "JSON.stringify({key:'" +
+                           m_key +
+                           "',val:'own'}));"
+                           "</script></head><body></body></html>");
         dashboard.routes().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.status = 404;

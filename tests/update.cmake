@@ -11,3 +11,12 @@ if(NOT WIN32)
   target_link_libraries(update_tests PRIVATE httplib::httplib)
 endif()
 add_test(NAME update_tests COMMAND update_tests)
+set(update_key_name)
+if(KAVRIN_UPDATE_KEY)
+  cmake_path(GET KAVRIN_UPDATE_KEY FILENAME update_key_name)
+endif()
+target_compile_definitions(update_tests PRIVATE
+  KAVRIN_PAYLOAD="${CMAKE_BINARY_DIR}/installer/kavrin.zip"
+  KAVRIN_FILE_VERSION="${KAVRIN_FILE_VERSION}" KAVRIN_UPDATE_KEY_NAME="${update_key_name}")
+add_dependencies(update_tests kavrin_payload)
+target_compile_definitions(update_tests PRIVATE KAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -275,3 +275,36 @@ TEST(UpdateCheck, AnUnchangedManifestCostsOneSmallRequest) {
 
 }  // namespace
 }  // namespace kavrin::update
+
+namespace kavrin::update {
+namespace {
+
+// The publishing tool's manifest, made with the openssl command line, is taken by the program.
+TEST(MakeUpdateScript, ItsManifestIsTakenThroughTheServer) {
+    test::TempDir dir;
+    const auto key = dir / "update.key";
+    const auto run = [](const std::string& command) { return std::system(command.c_str()); };
+    ASSERT_EQ(run("openssl genpkey -algorithm ed25519 -out '" + key.string() + "' 2>/dev/null"), 0);
+    Pc pc;
+    std::filesystem::create_directories(pc.home / kKeysFolderName);
+    ASSERT_EQ(run("openssl pkey -in '" + key.string() + "' -pubout -out '" +
+                  (pc.home / kKeysFolderName / "fleet.pem").string() + "'"),
+              0);
+    const auto package = dir / "package.zip";
+    test::writeZip(package, test::programFiles("1.3.1"));
+    const auto manifestFile = dir / "manifest.json";
+    ASSERT_EQ(run("bash '" KAVRIN_SOURCE_DIR "/scripts/make-update.sh' '" + package.string() +
+                  "' 1.3.1 '" + key.string() + "' 1 > '" + manifestFile.string() + "'"),
+              0);
+    EXPECT_NE(run("bash '" KAVRIN_SOURCE_DIR "/scripts/make-update.sh' '" + package.string() +
+                  "' 1.4 '" + key.string() + "' 2>/dev/null >/dev/null"),
+              0);
+
+    UpdateServer server;
+    server.publish(parseJsonOrNull(test::readText(manifestFile)), package);
+    EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::Staged);
+    EXPECT_EQ(pc.versions(), std::vector<std::string>{"1.3.1"});
+}
+
+}  // namespace
+}  // namespace kavrin::update

@@ -19,11 +19,11 @@ if(WIN32)
   # does nothing when it is already there), statically over Debian's zlib for mingw-w64.
   set(KAVRIN_MINGW_DEPS ${CMAKE_SOURCE_DIR}/build/third-party/mingw64 CACHE PATH
       "Third-party libraries built for the Windows cross build")
-  if(NOT EXISTS ${KAVRIN_MINGW_DEPS}/lib/libzip.a)
+  if(NOT EXISTS ${KAVRIN_MINGW_DEPS}/lib/libzip.a OR NOT EXISTS ${KAVRIN_MINGW_DEPS}/lib/libcrypto.a)
     execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/mingw-deps.sh
                     RESULT_VARIABLE mingw_deps_result)
     if(NOT mingw_deps_result EQUAL 0)
-      message(FATAL_ERROR "scripts/mingw-deps.sh failed: libzip for mingw-w64 is missing")
+      message(FATAL_ERROR "scripts/mingw-deps.sh failed: libzip or libcrypto for mingw-w64 is missing")
     endif()
   endif()
   find_library(KAVRIN_MINGW_ZLIB NAMES libz.a REQUIRED)
@@ -34,6 +34,12 @@ if(WIN32)
     INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC
     INTERFACE_LINK_LIBRARIES ${KAVRIN_MINGW_ZLIB})
   add_library(libzip::zip ALIAS kavrin_libzip)
+  add_library(kavrin_libcrypto STATIC IMPORTED)
+  set_target_properties(kavrin_libcrypto PROPERTIES
+    IMPORTED_LOCATION ${KAVRIN_MINGW_DEPS}/lib/libcrypto.a
+    INTERFACE_INCLUDE_DIRECTORIES ${KAVRIN_MINGW_DEPS}/include
+    INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;advapi32;user32;bcrypt")
+  add_library(OpenSSL::Crypto ALIAS kavrin_libcrypto)
 else()
   find_package(nlohmann_json 3.10 REQUIRED)
   find_package(OpenSSL REQUIRED COMPONENTS Crypto)

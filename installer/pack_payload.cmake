@@ -1,7 +1,8 @@
 # Packs the Windows payload: the given files and every file of an optional folder, side by side at
 # the top of one zip archive (deflate, explicit folder entries, the files' time stamps).
+# An update key given goes into the folder update-keys.
 #   cmake -DOUTPUT=<zip> -DSTAGE=<folder> -DFILES=<file;...> [-DENGINE_DIR=<folder>]
-#         -P pack_payload.cmake
+#         [-DUPDATE_KEY=<pem>] -P pack_payload.cmake
 find_program(ZIP_PROGRAM zip REQUIRED)
 
 file(REMOVE_RECURSE ${STAGE})
@@ -16,6 +17,10 @@ endif()
 foreach(program IN LISTS FILES)
   file(COPY ${program} DESTINATION ${STAGE})
 endforeach()
+
+if(UPDATE_KEY)
+  file(COPY ${UPDATE_KEY} DESTINATION ${STAGE}/update-keys)
+endif()
 
 set(partial ${OUTPUT}.partial)
 file(REMOVE ${partial})

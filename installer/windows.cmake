@@ -6,8 +6,8 @@ set(KAVRIN_WINDOWS_ENGINE_DIR "" CACHE PATH
 elsewhere) go into the installer's payload beside HXKavrin.exe and Mirvox.exe")
 
 # The payload: HXKavrin.exe, Mirvox.exe and every file of the engine folder, if one is given.
-set(payload_files $<TARGET_FILE:HXKavrin>)
-set(payload_depends HXKavrin)
+set(payload_files $<TARGET_FILE:HXKavrin> ${KAVRIN_VERSION_FILE})
+set(payload_depends HXKavrin ${KAVRIN_VERSION_FILE} ${update_key})
 if(TARGET Mirvox)
   list(APPEND payload_files $<TARGET_FILE:Mirvox>)
   list(APPEND payload_depends Mirvox)
@@ -20,7 +20,7 @@ add_custom_command(
   OUTPUT ${KAVRIN_PAYLOAD}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${KAVRIN_PAYLOAD}
           -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/payload-stage "-DFILES=${payload_files}"
-          -DENGINE_DIR=${KAVRIN_WINDOWS_ENGINE_DIR}
+          -DENGINE_DIR=${KAVRIN_WINDOWS_ENGINE_DIR} "-DUPDATE_KEY=${update_key}"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/pack_payload.cmake
   DEPENDS ${payload_depends} ${engine_files} ${CMAKE_CURRENT_SOURCE_DIR}/pack_payload.cmake
   COMMENT "Packing the installer payload"

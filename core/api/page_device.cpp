@@ -1,5 +1,6 @@
 #include "core/api/page_api.h"
 #include "core/system/device_identity.h"
+#include "core/system/program_version.h"
 #include "core/system/system_info.h"
 
 namespace kavrin {
@@ -27,7 +28,7 @@ std::string PageApi::getHXDeviceInfo(const std::string& data) const {
     record["debug"] = false;
     record["appParam"] = "";
     record["appId"] = title + "_PC_Client";
-    const std::string version = getFileVersion("");
+    const std::string version = programVersion();
     record["developVersion"] = version;
     record["version"] = version;
     record["appVersion"] = version;

@@ -1,0 +1,22 @@
+# The updater's tests: its rules and packages on every build, its checks against a real local
+# server natively.
+file(GLOB UPDATE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
+if(WIN32)
+  list(FILTER UPDATE_TEST_SOURCES EXCLUDE REGEX "update_check_test\\.cpp$")
+endif()
+add_executable(update_tests ${UPDATE_TEST_SOURCES})
+target_include_directories(update_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(update_tests PRIVATE kavrin_update libzip::zip GTest::gtest_main)
+if(NOT WIN32)
+  target_link_libraries(update_tests PRIVATE httplib::httplib)
+endif()
+add_test(NAME update_tests COMMAND update_tests)
+set(update_key_name)
+if(KAVRIN_UPDATE_KEY)
+  cmake_path(GET KAVRIN_UPDATE_KEY FILENAME update_key_name)
+endif()
+target_compile_definitions(update_tests PRIVATE
+  KAVRIN_PAYLOAD="${CMAKE_BINARY_DIR}/installer/kavrin.zip"
+  KAVRIN_FILE_VERSION="${KAVRIN_FILE_VERSION}" KAVRIN_UPDATE_KEY_NAME="${update_key_name}")
+add_dependencies(update_tests kavrin_payload)
+target_compile_definitions(update_tests PRIVATE KAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -14,8 +14,6 @@ void BridgeBeacon::interceptRequest(QWebEngineUrlRequestInfo& info) {
         return;
     }
     info.block(true);
-        qWarning("beacon %s %d %s", info.requestMethod().constData(), int(info.resourceType()),
-                 qPrintable(url.toString().left(120)));
     // Only what the page script sends: its keepalive POST, carrying a token the page was given.
     // Anything else aimed at this address (a redirect, an image, a style sheet, a navigation, a
     // guessed token) runs nothing.

@@ -24,8 +24,6 @@ bool BridgeGate::admits(const QPointer<KavrinPage>& page, const CallSource& sour
         m_lastMainFrame = mainFrame;
         m_lastDashboard = dashboard;
     }
-        qWarning("gate %s | %s -> %d", qPrintable(source.frameOrigin), qPrintable(mainFrame),
-                 int(m_lastAdmitted));
     return m_lastAdmitted;
 }
 

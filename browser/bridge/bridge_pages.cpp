@@ -39,6 +39,9 @@ std::optional<QPointer<KavrinPage>> BridgePages::find(const QString& token) {
 }
 
 QString BridgePages::tokenOf(const KavrinPage* page) {
+    if (!page) {
+        return QString();
+    }
     std::lock_guard lock(registry().lock);
     for (auto it = registry().pages.constBegin(); it != registry().pages.constEnd(); ++it) {
         if (it.value() == page) {

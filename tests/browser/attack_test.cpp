@@ -2,8 +2,10 @@
 // host and "localhost". Each attack is tried from every one of them and must get nothing, while
 // the same operation from the dashboard still works.
 #include <QMessageBox>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "bridge_fixture.h"
 #include "browser/bridge/bridge_pages.h"
@@ -68,25 +70,28 @@ protected:
             serveAttacks(strangers[i]);
             strangers[i].start(0, binds[i]);
         }
-        // The dashboard's own page that writes an item as soon as it loads.
-        dashboard.page("/writes",
-                       "<html><head><script>try{document.title='wrote:'+"
-                       "hxapi.setItemSync(JSON.stringify({key:'" +
-                           m_key +
-                           "',val:'own'}));}catch(e){document.title="
-                           "'wrote:none';}"
-                           // and by hand, as a frame that is not the main frame
-                           "prompt(" +
-                           kMarker +
-                           "+'setItemSync\\u0001k\\u0001f',"
-                           "JSON.stringify({key:'" +
-                           m_key +
-                           "',val:'own'}));"
-                           "</script></head><body></body></html>");
-        dashboard.routes().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            res.status = 404;
-        });
+        // The dashboard's own page that writes an item as soon as it loads: through `hxapi`,
+        // and, with a token it is given, by hand on the bridge scheme as a frame that is not the
+        // main frame. (In a frame of another origin than its main frame the engine lets no
+        // prompt through.)
+        const std::string request = "JSON.stringify({key:'" + m_key + "',val:'own'})";
+        dashboard.page(
+            "/writes",
+            "<html><head><script>var req=" + request +
+                ";try{document.title='wrote:'+hxapi.setItemSync(req);}catch(e){"
+                "document.title='wrote:none';}"
+                "var token=new URLSearchParams(location.search).get('token');"
+                "if(token){try{var x=new XMLHttpRequest();x.open('GET','hxbridge://call/'+token+"
+                "'/k/f?'+encodeURIComponent(JSON.stringify(['setItemSync',req])),false);x.send();"
+                "}catch(e){}}</script></head><body></body></html>");
+        // A download that ends when the test lets it (or after 20 s), with a 404.
+        dashboard.routes().Get("/slow",
+                               [held = m_held](const httplib::Request&, httplib::Response& res) {
+                                   for (int i = 0; i < 2000 && held->load(); ++i) {
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                   }
+                                   res.status = 404;
+                               });
     }
     void TearDown() override {
         try {
@@ -101,8 +106,12 @@ protected:
             "function report(t){parent.postMessage('attack:'+t,'*');}";
         server.page("/frame-attack", "<html><head><script>" + reportToParent + attackScript(m_key) +
                                          "</script></head><body></body></html>");
+        // A page that would take the bridge's replies, through the callback and through the
+        // page script's delivery function of its own making.
         server.page("/callback",
-                    "<html><head>" + kCollectorScript + "</head><body>stranger</body></html>");
+                    "<html><head>" + kCollectorScript +
+                        "<script>window['\\u0001hxapi\\u0001deliver']=function(k,t){"
+                        "replies.push(t);};</script></head><body>stranger</body></html>");
         server.page("/named",
                     "<html><head><script>window.name='viewer';"
                     "window.$hxapi={currCallBack:function(){}};</script></head>"
@@ -112,11 +121,15 @@ protected:
             res.set_header("Location", req.get_param_value("to"));
         });
         // A foreign top page that frames dashboard addresses and reaches into them.
-        server.routes().Get("/frames-dashboard", [this](const httplib::Request&,
+        // The window's bridge token comes along, as if it had leaked: the dashboard page framed
+        // there uses it on the bridge's own road too.
+        server.routes().Get("/frames-dashboard", [this](const httplib::Request& req,
                                                         httplib::Response& res) {
+            const std::string writes =
+                dashboard.url("/writes?token=" + req.get_param_value("token"));
             res.set_content(
                 "<html><body><script>var out=[];var urls=[" +
-                    literal(QString::fromStdString(dashboard.url("/writes"))).toStdString() + "," +
+                    literal(QString::fromStdString(writes)).toStdString() + "," +
                     literal(QString::fromStdString(dashboard.url("/no-such-page"))).toStdString() +
                     "];var left=urls.length;urls.forEach(function(u,i){"
                     "var f=document.createElement('iframe');f.src=u;f.onload=function(){"
@@ -150,6 +163,8 @@ protected:
     }
 
     std::string m_key;
+    // Shared with the server's thread, which may outlive a failed test's frame.
+    std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(true);
     TestServer strangers[3];
 };
 
@@ -230,7 +245,13 @@ TEST_F(Attacks, FramesOfOtherOriginsInsideTheDashboardReachNothing) {
 TEST_F(Attacks, AForeignPageThatFramesTheDashboardReachesNothing) {
     for (TestServer& stranger : strangers) {
         SCOPED_TRACE(stranger.url("/"));
-        auto* form = open(stranger.url("/frames-dashboard"));
+        auto* form = new BrowserWindow();
+        form->show();
+        ASSERT_TRUE(waitFor([&] { return form->page() != nullptr; }));
+        const QString token = BridgePages::tokenOf(form->page());
+        ASSERT_FALSE(token.isEmpty());
+        form->setUrl(
+            QString::fromStdString(stranger.url("/frames-dashboard?token=" + token.toStdString())));
         ASSERT_TRUE(
             waitFor([&] { return eval(form, "document.title").toString().startsWith("done:"); }));
         EXPECT_EQ(eval(form, "document.title").toString(),
@@ -308,6 +329,7 @@ TEST_F(Attacks, RepliesReachOnlyTheDocumentThatMadeTheCalls) {
                           {"calls in pagehide, then a dashboard page", true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_held->store(true);
         auto* form = open(dashboard.url("/kavrin/"));
         const std::string next =
             c.stranger < 0 ? dashboard.url("/viewer") : strangers[c.stranger].url("/callback");
@@ -325,16 +347,22 @@ TEST_F(Attacks, RepliesReachOnlyTheDocumentThatMadeTheCalls) {
                                    .arg(literal(QString::fromStdString(next))));
         }
         ASSERT_TRUE(waitFor([&] {
-            return form->page()->url().toString() == QString::fromStdString(next) &&
+            // Read in the document itself: the page's address changes before its document does.
+            return eval(form, "location.href").toString() == QString::fromStdString(next) &&
                    eval(form, "document.readyState==='complete'&&!!window.replies").toBool();
         }));
-        test::spin(2500);  // the slow call has ended by now
+        // The calls are answered only now, when their document has gone.
+        m_held->store(false);
+        test::spin(1500);
         EXPECT_EQ(replyCount(form), 0);
         delete form;
     }
     // The dashboard that stays gets every reply.
     auto* form = open(dashboard.url("/kavrin/"));
+    m_held->store(true);
     eval(form, QStringLiteral("hxapi.openFile(%1);hxapi.MD5('abc');1").arg(slowCall));
+    test::spin(300);
+    m_held->store(false);
     // Callback-style replies come in call order.
     EXPECT_EQ(reply(form, 0, 10000).toObject()["errcode"].toInt(), 1);
     EXPECT_EQ(reply(form, 1), QJsonValue(QStringLiteral("900150983CD24FB0D6963F7D28E17F72")));

@@ -2,6 +2,7 @@
 
 #include "core/api/envelope.h"
 #include "core/api/page_api.h"
+#include "core/files/executable_check.h"
 #include "core/files/named_copy.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
@@ -34,12 +35,14 @@ std::string PageApi::openFile(const std::string& data) const {
         if (!isFile(path)) {
             throw BridgeError("传入路径“" + localfile + "”不存在，无法打开！");
         }
-        const std::string docname = memberText(request, "docname");
+        const std::string requested = memberText(request, "docname");
+        checkDocName(requested);
+        // The name as the desktop will read it, checked and used for the copy.
+        const std::string docname = normalisedDocName(requested);
         checkDocName(docname);
-        const bool downloaded = m_cache.holds(path);
-        if (downloaded && isExecutableType(docname)) {
-            throw BridgeError("出于安全考虑，从网络下载的文件不能作为程序或脚本（“" + docname +
-                              "”）打开");
+        if (isExecutableDocument(path, docname, m_types)) {
+            throw BridgeError("出于安全考虑，程序、脚本、快捷方式和启动文件不能打开：“" +
+                              requested + "”");
         }
         m_opener.open(copyToNamedFolder(path, docname));
         reply["errcode"] = 0;

@@ -25,26 +25,9 @@ FileCache FileCache::forProgram() {
 }
 
 std::filesystem::path FileCache::pathOf(const std::string& url) const {
-    return m_folder / md5Hex(url);
-}
-
-bool FileCache::holds(const std::filesystem::path& file) const {
-    std::error_code error;
-    const auto canonical =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
-    if (error) {
-        return false;
-    }
-    // Any ancestor that is the cache folder itself (whatever the spelling or letter case).
-    for (auto folder = canonical.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (std::filesystem::equivalent(folder, m_folder, error)) {
-            return true;
-        }
-        if (folder == folder.parent_path()) {
-            break;
-        }
-    }
-    return false;
+    // The address's own bytes: addresses that differ only in characters beyond ASCII get files
+    // of their own.
+    return m_folder / md5HexOfBytes(url);
 }
 
 bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path,

@@ -23,12 +23,9 @@ public:
     // Where the document of `url` is (or would be) cached.
     std::filesystem::path pathOf(const std::string& url) const;
 
-    // True when `file` lies inside the cache folder (downloaded content or a named copy of it).
-    bool holds(const std::filesystem::path& file) const;
-
     // Downloads `url` into the cache unless it is cached already (then nothing touches the
     // network), sets `path` to the cached file and returns whether it exists. The certificate
-    // of the dashboard's host is not verified. Throws what downloadToFile throws, or BridgeError
+    // of the dashboard's origin is not verified. Throws what downloadToFile throws, or BridgeError
     // when the folder cannot be created.
     bool downloadFile(const std::string& url, std::filesystem::path& path,
                       const std::optional<Origin>& dashboard) const;

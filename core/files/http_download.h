@@ -22,8 +22,8 @@ struct DownloadLimits {
 };
 
 // GETs `url` into `target` (through a temporary file beside it, flushed to disk and renamed into
-// place when complete). Certificates are verified except for the host of `dashboard` (the
-// dashboard server's origin; none: every certificate is verified).
+// place when complete). Certificates are verified except for addresses of `dashboard`'s origin
+// (the dashboard server's scheme, host and port; none: every certificate is verified).
 // Throws BridgeError:
 // - kHttpFailurePrefix + the status line when the server answers with a status other than 2xx
 //   (a redirect included);

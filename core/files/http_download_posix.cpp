@@ -11,6 +11,7 @@
 
 #include "core/api/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/text/ascii_case.h"
 
 namespace kavrin {
 
@@ -164,18 +165,25 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     return 0;
 }
 
-// The host of the address as curl itself reads it, without IPv6 brackets.
-std::string hostOf(CURLU* url) {
+// One part of the address as curl itself reads it.
+std::string partOf(CURLU* url, CURLUPart part, unsigned int flags = 0) {
     char* raw = nullptr;
-    if (curl_url_get(url, CURLUPART_HOST, &raw, 0) != CURLUE_OK || raw == nullptr) {
+    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) {
         return {};
     }
     std::unique_ptr<char, CurlText> text(raw);
-    std::string host = text.get();
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
+    return text.get();
+}
+
+// True when the address, as curl reads it, is of the dashboard's origin: scheme, host and port.
+bool isDashboardOrigin(CURLU* url, const std::optional<Origin>& dashboard) {
+    if (!dashboard) {
+        return false;
     }
-    return host;
+    const std::string port = partOf(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    return asciiLowered(partOf(url, CURLUPART_SCHEME)) == dashboard->scheme &&
+           isOriginHost(dashboard, partOf(url, CURLUPART_HOST)) &&
+           port == std::to_string(dashboard->port);
 }
 
 TransferOutcome network(std::string text) {
@@ -227,7 +235,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    if (isOriginHost(dashboard, hostOf(parsed.get()))) {
+    if (isDashboardOrigin(parsed.get(), dashboard)) {
         // The dashboard server may use a certificate of its own, as in the browser windows.
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);

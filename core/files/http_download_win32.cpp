@@ -199,7 +199,8 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
-    if (secure && isOriginHost(dashboard, utf16ToUtf8(host.c_str()))) {
+    if (secure && dashboard && dashboard->scheme == "https" && dashboard->port == parts.nPort &&
+        isOriginHost(dashboard, utf16ToUtf8(host.c_str()))) {
         // The dashboard server may use a certificate of its own, as in the browser windows.
         DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
                       SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;

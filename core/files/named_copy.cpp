@@ -1,31 +1,15 @@
 #include "core/files/named_copy.h"
 
-#include <algorithm>
-#include <iterator>
-#include <string_view>
-
 #include "core/files/durable_copy.h"
 #include "core/files/unique_name.h"
 #include "core/files/utf8_path.h"
 #include "core/files/windows_names.h"
 #include "core/store/atomic_file.h"
-#include "core/text/ascii_case.h"
 #include "core/text/json_text.h"
 
 namespace kavrin {
 
 namespace {
-
-// Types that run code when the shell "opens" them.
-constexpr std::string_view kExecutableTypes[] = {
-    // Windows programs, installers and system items
-    "exe", "com", "scr", "pif", "cpl", "msi", "msp", "mst", "msc", "dll", "ocx", "sys", "inf",
-    "reg", "application", "appref-ms", "gadget", "appx", "msix", "appxbundle", "msixbundle",
-    // Windows scripts and shortcuts
-    "bat", "cmd", "ps1", "psm1", "psd1", "vbs", "vbe", "js", "jse", "wsf", "wsh", "wsc", "sct",
-    "hta", "chm", "lnk", "url", "scf", "settingcontent-ms",
-    // Java and desktop launchers, Unix programs and scripts
-    "jar", "desktop", "sh", "bash", "zsh", "csh", "ksh", "command", "appimage", "run", "pyw", "py"};
 
 // A short name in the folder for a copy in progress (a long document name plus a suffix could
 // exceed what the file system allows).
@@ -45,17 +29,6 @@ void checkDocName(const std::string& docname) {
             "”不合法：文档名称不能包含路径分隔符、盘符或空字符，不能只由“.”和空格组成，"
             "也不能是设备名");
     }
-}
-
-bool isExecutableType(const std::string& docname) {
-    const std::string name = asciiLowered(withoutTrailingDotsAndBlanks(docname));
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        return false;
-    }
-    const std::string extension = name.substr(dot + 1);
-    return std::find(std::begin(kExecutableTypes), std::end(kExecutableTypes), extension) !=
-           std::end(kExecutableTypes);
 }
 
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,

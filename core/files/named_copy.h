@@ -15,10 +15,6 @@ inline constexpr const char* kCopyFailed = "文件拷贝失败";
 // stream name or a NUL, consists only of dots and blanks, or names a Windows device.
 void checkDocName(const std::string& docname);
 
-// True when the extension of `docname` (any letter case, trailing dots and blanks ignored, as
-// Windows does) is that of a program, script, shortcut or installer.
-bool isExecutableType(const std::string& docname);
-
 // Returns "<path>_folder/<docname>", copying `path` there first unless a file of that name
 // exists already (an existing copy is used unchanged). The copy is a file of its own (an
 // application that changes it changes nothing else) and appears under its name only when

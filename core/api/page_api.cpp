@@ -13,6 +13,7 @@ PageApi::PageApi(PageParts parts)
       m_device(std::move(parts.device)),
       m_opener(parts.opener),
       m_windows(parts.windows),
-      m_types(parts.types) {}
+      m_types(parts.types),
+      m_display(parts.display) {}
 
 }  // namespace kavrin

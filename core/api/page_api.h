@@ -55,6 +55,9 @@ struct PageParts {
     // What else judges whether a document would run (the system's MIME database); none: its
     // name and content alone. Must outlive the page API.
     const TypeJudge* types = nullptr;
+    // Shows long downloads and lets the person cancel them; none: nothing is shown. Must
+    // outlive the page API.
+    DownloadDisplay* display = nullptr;
 
     // The program's parts: the store in "res/local" and the cache in "local/files" below the
     // program folder, the platform's device queries and the desktop's opener.
@@ -133,6 +136,7 @@ private:
     ShellOpener& m_opener;
     WindowCommands* m_windows;
     const TypeJudge* m_types;
+    DownloadDisplay* m_display;
     DashboardOrigin m_dashboard;
 };
 

@@ -28,14 +28,17 @@ bool isFile(const std::filesystem::path& path) {
 std::string PageApi::openFile(const std::string& data) const {
     return buildEnvelope(data, [this](Json& reply, const Json& request) {
         const std::string localfile = memberText(request, "localfile");
+        const std::string requested = memberText(request, "docname");
         std::filesystem::path path = pathFromUtf8(localfile);
+        // A download holds its address until its copy is made.
+        std::unique_ptr<KeyedLocks::Hold> hold;
         if (isWebAddress(localfile)) {
-            m_cache.downloadFile(localfile, path, m_dashboard.get());
+            hold = m_cache.hold(localfile);
+            m_cache.downloadFile(localfile, path, m_dashboard.get(), m_display, requested);
         }
         if (!isFile(path)) {
             throw BridgeError("传入路径“" + localfile + "”不存在，无法打开！");
         }
-        const std::string requested = memberText(request, "docname");
         checkDocName(requested);
         // The name as the desktop will read it, checked and used for the copy.
         const std::string docname = normalisedDocName(requested);
@@ -44,7 +47,13 @@ std::string PageApi::openFile(const std::string& data) const {
             throw BridgeError("出于安全考虑，程序、脚本、快捷方式和启动文件不能打开：“" +
                               requested + "”");
         }
-        m_opener.open(copyToNamedFolder(path, docname));
+        // A copy of a revision the server has since replaced is made anew.
+        const bool outdated = hold && FileCache::copyIsOutdated(path, docname);
+        const std::filesystem::path copy = copyToNamedFolder(path, docname, outdated);
+        if (outdated) {
+            FileCache::noteCopy(path, docname);
+        }
+        m_opener.open(copy);
         reply["errcode"] = 0;
     });
 }

@@ -31,8 +31,29 @@ void checkDocName(const std::string& docname) {
     }
 }
 
+namespace {
+
+// Copies `path` into `folder` under a name of its own, then renames it to `target`, replacing
+// what is there. Returns the error of the rename.
+std::error_code copyInto(const std::filesystem::path& path, const std::filesystem::path& folder,
+                         const std::filesystem::path& target) {
+    const std::filesystem::path partial = partialCopyName(folder);
+    if (copyFileDurably(path, partial)) {
+        throw BridgeError(kCopyFailed);
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+    }
+    return error;
+}
+
+}  // namespace
+
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname) {
+                                        const std::string& docname, bool replace) {
     checkDocName(docname);
     std::filesystem::path folder = path;
     folder += "_folder";
@@ -41,23 +62,28 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
     if (error) {
         throw BridgeError(kCannotCreateFolder);
     }
-    const std::filesystem::path target = folder / pathFromUtf8(docname);
-    if (std::filesystem::exists(target, error)) {
-        if (!std::filesystem::is_regular_file(target, error)) {
-            throw BridgeError(kCopyFailed);
-        }
+    const std::filesystem::path name = pathFromUtf8(docname);
+    const std::filesystem::path target = folder / name;
+    const bool exists = std::filesystem::exists(target, error);
+    if (exists && !std::filesystem::is_regular_file(target, error)) {
+        throw BridgeError(kCopyFailed);
+    }
+    if (exists && !replace) {
         return target;
     }
-    const std::filesystem::path partial = partialCopyName(folder);
-    if (copyFileDurably(path, partial)) {
+    if (!copyInto(path, folder, target)) {
+        return target;
+    }
+    if (!exists) {
         throw BridgeError(kCopyFailed);
     }
-    std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
+    // The old copy is held open: the revision gets a folder of its own.
+    const std::filesystem::path revision = folder / uniqueFileName("revision-");
+    std::filesystem::create_directory(revision, error);
+    if (error || copyInto(path, revision, revision / name)) {
         throw BridgeError(kCopyFailed);
     }
-    return target;
+    return revision / name;
 }
 
 }  // namespace kavrin

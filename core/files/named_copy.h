@@ -20,7 +20,10 @@ void checkDocName(const std::string& docname);
 // application that changes it changes nothing else) and appears under its name only when
 // complete. Throws BridgeError: what checkDocName throws, kCannotCreateFolder, or
 // kCopyFailed.
+// With `replace`, an existing copy (of an earlier revision) is replaced atomically; when a
+// program holds the old copy so that it cannot be replaced, the new one goes to a folder of its
+// own inside the "_folder", under the same name.
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname);
+                                        const std::string& docname, bool replace = false);
 
 }  // namespace kavrin

@@ -49,7 +49,8 @@ std::string PageApi::openFile(const std::string& data) const {
         }
         // A copy of a revision the server has since replaced is made anew.
         const bool outdated = hold && FileCache::copyIsOutdated(path, docname);
-        const std::filesystem::path copy = copyToNamedFolder(path, docname, outdated);
+        const std::filesystem::path copy =
+            copyToNamedFolder(path, docname, outdated, &m_cache.journal());
         if (outdated) {
             FileCache::noteCopy(path, docname);
         }

@@ -23,7 +23,10 @@ bool isNetworkFailure(const BridgeError& error) {
 }  // namespace
 
 FileCache::FileCache(std::filesystem::path folder, DownloadLimits limits)
-    : m_folder(std::move(folder)), m_limits(limits), m_locks(std::make_shared<KeyedLocks>()) {}
+    : m_folder(std::move(folder)),
+      m_limits(limits),
+      m_journal(m_folder.parent_path() / "pending-copies"),
+      m_locks(std::make_shared<KeyedLocks>()) {}
 
 FileCache FileCache::forProgram() {
     return FileCache(pathFromUtf8(exeFolder()) / "local" / "files");

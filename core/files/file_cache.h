@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/files/copy_journal.h"
 #include "core/files/download_display.h"
 #include "core/files/http_download.h"
 #include "core/files/keyed_locks.h"
@@ -24,6 +25,8 @@ public:
 
     const std::filesystem::path& folder() const { return m_folder; }
     const DownloadLimits& limits() const { return m_limits; }
+    // The markers of named copies not yet flushed: "pending-copies" beside the cache folder.
+    const CopyJournal& journal() const { return m_journal; }
 
     // Where the document of `url` is (or would be) cached.
     std::filesystem::path pathOf(const std::string& url) const;
@@ -51,6 +54,7 @@ public:
 private:
     std::filesystem::path m_folder;
     DownloadLimits m_limits;
+    CopyJournal m_journal;
     std::shared_ptr<KeyedLocks> m_locks;
 };
 

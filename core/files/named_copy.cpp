@@ -36,8 +36,11 @@ namespace {
 // Copies `path` into `folder` under a name of its own, then renames it to `target`, replacing
 // what is there. Returns the error of the rename.
 std::error_code copyInto(const std::filesystem::path& path, const std::filesystem::path& folder,
-                         const std::filesystem::path& target) {
+                         const std::filesystem::path& target, const CopyJournal* journal) {
     const std::filesystem::path partial = partialCopyName(folder);
+    if (journal) {
+        return journal->copy(path, partial, target);
+    }
     if (copyFileDurably(path, partial)) {
         throw BridgeError(kCopyFailed);
     }
@@ -53,7 +56,8 @@ std::error_code copyInto(const std::filesystem::path& path, const std::filesyste
 }  // namespace
 
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname, bool replace) {
+                                        const std::string& docname, bool replace,
+                                        const CopyJournal* journal) {
     checkDocName(docname);
     std::filesystem::path folder = path;
     folder += "_folder";
@@ -68,10 +72,10 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
     if (exists && !std::filesystem::is_regular_file(target, error)) {
         throw BridgeError(kCopyFailed);
     }
-    if (exists && !replace) {
+    if (exists && !replace && (!journal || journal->isTrusted(target))) {
         return target;
     }
-    if (!copyInto(path, folder, target)) {
+    if (!copyInto(path, folder, target, journal)) {
         return target;
     }
     if (!exists) {
@@ -80,7 +84,7 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
     // The old copy is held open: the revision gets a folder of its own.
     const std::filesystem::path revision = folder / uniqueFileName("revision-");
     std::filesystem::create_directory(revision, error);
-    if (error || copyInto(path, revision, revision / name)) {
+    if (error || copyInto(path, revision, revision / name, journal)) {
         throw BridgeError(kCopyFailed);
     }
     return revision / name;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/files/copy_journal.h"
+
 namespace kavrin {
 
 inline constexpr const char* kCannotCreateFolder = "无法创建目录";
@@ -23,7 +25,11 @@ void checkDocName(const std::string& docname);
 // With `replace`, an existing copy (of an earlier revision) is replaced atomically; when a
 // program holds the old copy so that it cannot be replaced, the new one goes to a folder of its
 // own inside the "_folder", under the same name.
+// With a `journal`, the copy opens before it has reached the disk (see CopyJournal), and an
+// existing copy that an earlier run left unflushed is made anew; without one, the copy is
+// flushed before it appears.
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname, bool replace = false);
+                                        const std::string& docname, bool replace = false,
+                                        const CopyJournal* journal = nullptr);
 
 }  // namespace kavrin

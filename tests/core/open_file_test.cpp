@@ -57,6 +57,25 @@ TEST_F(LocalOpenFileTest, OpensANamedCopyBesideTheFileAndReusesIt) {
     EXPECT_EQ(treeOf(folder), std::vector<std::string>{"图纸 v2.pdf"});  // no partial copies
 }
 
+TEST_F(LocalOpenFileTest, ACopyLeftUnflushedByAPowerCutIsMadeAnew) {
+    const auto copy = folder / "a.pdf";
+    const auto& journal = api->cache().journal();
+    ASSERT_EQ(open(pathToUtf8(document), "a.pdf")["errcode"], 0);
+    CopyJournal::waitForFlushes();
+    EXPECT_TRUE(std::filesystem::is_empty(journal.folder()));  // flushed: no marker stays
+    EXPECT_TRUE(journal.isTrusted(copy));
+
+    // As a power cut leaves it: the copy torn, its marker still there.
+    test::writeBytes(copy, "draw");
+    test::writeBytes(journal.markerOf(copy), "left by an earlier run");
+    EXPECT_FALSE(journal.isTrusted(copy));
+    ASSERT_EQ(open(pathToUtf8(document), "a.pdf")["errcode"], 0);
+    EXPECT_EQ(test::readBytes(copy), "drawing v1");
+    CopyJournal::waitForFlushes();
+    EXPECT_TRUE(std::filesystem::is_empty(journal.folder()));
+    EXPECT_EQ(treeOf(folder), std::vector<std::string>{"a.pdf"});
+}
+
 TEST_F(LocalOpenFileTest, PlainNamesAreAccepted) {
     for (const std::string name :
          {"report.pdf", "..pdf", "a..b.dwg", "%2e%2e%2fx.txt", "x", "Con1.txt", "名称.sldprt"}) {

@@ -25,6 +25,7 @@ struct CacheRecord {
     static std::optional<CacheRecord> fromAnswer(const ResponseFacts& facts, std::int64_t now);
 
     bool isFresh(std::int64_t now) const { return now < freshUntil; }
+    bool operator==(const CacheRecord&) const = default;
 
     // The record file beside a cached document.
     static std::filesystem::path pathFor(const std::filesystem::path& document);

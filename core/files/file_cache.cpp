@@ -113,6 +113,9 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
             record->revision = old->revision + (fetched == Fetched::Complete ? 1 : 0);
             record->copies = old->copies;
         }
+        if (old && *record == *old) {
+            return isFile(path);  // nothing new to keep
+        }
         if (const std::string failed = record->write(path); !failed.empty()) {
             throw BridgeError(failed);
         }

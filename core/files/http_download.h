@@ -39,6 +39,7 @@ struct Validators {
     std::string etag;          // sent as If-None-Match
     std::string lastModified;  // sent as If-Modified-Since
     bool empty() const { return etag.empty() && lastModified.empty(); }
+    bool operator==(const Validators&) const = default;
 };
 
 // Follows one transfer. Called on the transferring thread.

@@ -136,6 +136,18 @@ public:
         server.Get(R"(/named/(.+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.path, "application/pdf");
         });
+        // A document that asks for revalidation.
+        server.Get("/rev.pdf", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string etag = "\"r" + std::to_string(m_revision) + "\"";
+            res.set_header("ETag", etag);
+            res.set_header("Cache-Control", "no-cache");
+            m_conditionals += req.has_header("If-None-Match") ? 1 : 0;
+            if (req.get_header_value("If-None-Match") == etag) {
+                res.status = 304;
+                return;
+            }
+            res.set_content("revision " + std::to_string(m_revision), "application/pdf");
+        });
         // No answer at all.
         server.Get("/stall-head", [this](const httplib::Request&, httplib::Response& res) {
             waitForRelease();
@@ -152,6 +164,8 @@ public:
         m_document = text;
     }
     int documentRequests() const { return m_documentRequests; }
+    void revise() { ++m_revision; }
+    int conditionalRequests() const { return m_conditionals; }
     const std::string& big() const { return m_big; }
 
     void release() {
@@ -173,6 +187,8 @@ private:
     bool m_released = false;
     std::string m_document = "document v1";
     std::atomic<int> m_documentRequests{0};
+    std::atomic<int> m_revision{1};
+    std::atomic<int> m_conditionals{0};
     const std::string m_big = pseudoRandomBytes(8 << 20);
 };
 
@@ -192,6 +208,8 @@ public:
     std::string urlInCapitals(const std::string& path) const { return server.url("HTTP", path); }
     void setDocument(const std::string& text) { routes.setDocument(text); }
     int documentRequests() const { return routes.documentRequests(); }
+    void revise() { routes.revise(); }
+    int conditionalRequests() const { return routes.conditionalRequests(); }
     std::vector<test::DownloadFailure> failures() const {
         const auto refused = [] {
             httplib::Server probe;

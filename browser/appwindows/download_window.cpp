@@ -25,6 +25,7 @@ DownloadWindow::DownloadWindow(std::shared_ptr<DownloadState> state)
       m_cancel(new QPushButton(QStringLiteral("取消"), this)) {
     setWindowTitle(QStringLiteral("正在下载"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);  // the program ends with its main window, as before
     m_name->setText(QStringLiteral("文档：") + QString::fromStdString(m_state->name));
     m_name->setTextInteractionFlags(Qt::NoTextInteraction);
     auto* buttons = new QHBoxLayout;

@@ -4,6 +4,7 @@
 
 #include "browser/bridge/bridge_channel.h"
 #include "browser/bridge/hxapi_msg.h"
+#include "browser/bridge/mime_type_judge.h"
 
 namespace kavrin {
 
@@ -16,6 +17,9 @@ Bridge::Bridge(PageParts parts)
 
 PageParts Bridge::withWindows(PageParts parts, WindowCommands* windows) {
     parts.windows = windows;
+    if (!parts.types) {
+        parts.types = &systemMimeTypes();
+    }
     return parts;
 }
 

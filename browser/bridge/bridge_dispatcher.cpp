@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <set>
 
 #include "browser/windows/kavrin_page.h"
 #include "core/api/page_api.h"
@@ -52,7 +53,14 @@ void BridgeDispatcher::post(std::vector<Call> calls) {
 
 std::size_t BridgeDispatcher::pending() const {
     std::lock_guard lock(m_mutex);
-    return m_calls.size() + m_running;
+    return m_calls.size() + m_running + m_held + m_long;
+}
+
+bool BridgeDispatcher::mayTakeLong(const std::string& name) {
+    // A download; the external commands of the device identity; the boxes of apiVersion.
+    static const std::set<std::string> kLong = {"openFile",      "getDeviceStr",    "getDeviceId",
+                                                "getHXDeviceId", "getHXDeviceInfo", "apiVersion"};
+    return kLong.count(name) > 0;
 }
 
 std::optional<std::string> BridgeDispatcher::handle(const Call& call) const {
@@ -70,23 +78,109 @@ void BridgeDispatcher::run() {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return !m_calls.empty(); });
+            m_wake.wait(lock, [this] { return !m_calls.empty() || !m_released.empty(); });
             batch.swap(m_calls);
             m_running = batch.size();
         }
+        releaseLanes();
         while (!batch.empty()) {
             Call call = std::move(batch.front());
             batch.pop_front();
-            std::optional<std::string> reply = handle(call);
-            {
-                std::lock_guard lock(m_mutex);
-                --m_running;
-            }
-            if (reply && call.reply == Reply::ToPage) {
-                deliver(Answer{call.page, std::move(*reply), std::move(call.invoke),
-                               std::move(call.documentKey)});
-            }
+            route(std::move(call));
+            releaseLanes();
         }
+    }
+}
+
+void BridgeDispatcher::route(Call call) {
+    const void* key = call.page.data();
+    const bool callbackStyle = call.invoke.empty();
+    Lane* lane = callbackStyle ? &m_lanes[key] : nullptr;
+    if (lane && lane->waiting) {
+        lane->held.push_back(std::move(call));
+        std::lock_guard lock(m_mutex);
+        --m_running;
+        ++m_held;
+        return;
+    }
+    if (call.refusal.empty() && mayTakeLong(call.name)) {
+        if (lane) {
+            lane->waiting = true;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+            ++m_long;
+        }
+        std::thread([this, call = std::move(call)]() mutable {
+            runLong(std::move(call));
+        }).detach();
+        return;
+    }
+    if (lane && lane->held.empty()) {
+        m_lanes.erase(key);
+    }
+    std::optional<std::string> reply = handle(call);
+    {
+        std::lock_guard lock(m_mutex);
+        --m_running;
+    }
+    answer(call, std::move(reply));
+}
+
+void BridgeDispatcher::runLong(Call call) {
+    std::optional<std::string> reply = handle(call);
+    const void* key = call.page.data();
+    const bool callbackStyle = call.invoke.empty();
+    answer(call, std::move(reply));
+    {
+        std::lock_guard lock(m_mutex);
+        --m_long;
+        if (callbackStyle) {
+            m_released.push_back(key);
+        }
+    }
+    if (callbackStyle) {
+        m_wake.notify_one();
+    }
+}
+
+void BridgeDispatcher::releaseLanes() {
+    std::deque<const void*> released;
+    {
+        std::lock_guard lock(m_mutex);
+        released.swap(m_released);
+    }
+    for (const void* key : released) {
+        auto it = m_lanes.find(key);
+        if (it == m_lanes.end()) {
+            continue;
+        }
+        std::deque<Call> held;
+        held.swap(it->second.held);
+        it->second.waiting = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_held -= held.size();
+            m_running += held.size();
+        }
+        // In order; a long one among them holds back those behind it again.
+        while (!held.empty()) {
+            Call call = std::move(held.front());
+            held.pop_front();
+            route(std::move(call));
+        }
+        if (auto lane = m_lanes.find(key);
+            lane != m_lanes.end() && !lane->second.waiting && lane->second.held.empty()) {
+            m_lanes.erase(lane);
+        }
+    }
+}
+
+void BridgeDispatcher::answer(Call& call, std::optional<std::string> reply) {
+    if (reply && call.reply == Reply::ToPage) {
+        deliver(Answer{call.page, std::move(*reply), std::move(call.invoke),
+                       std::move(call.documentKey)});
     }
 }
 
@@ -107,7 +201,11 @@ void BridgeDispatcher::deliver(Answer answer) {
 }
 
 void BridgeDispatcher::deliverPending() {
-    const bool busy = pending() > 0;
+    // Replies gather while calls are queued or running here, not while a long one runs.
+    const bool busy = [this] {
+        std::lock_guard lock(m_mutex);
+        return m_calls.size() + m_running > 0;
+    }();
     std::deque<Answer> replies;
     {
         std::lock_guard lock(m_replyMutex);

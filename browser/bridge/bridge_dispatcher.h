@@ -1,11 +1,14 @@
 // The browser side's dispatcher: forwarded calls are handled on one thread of its own, one at
-// a time, in arrival order, each to completion. Calls are handed over and taken in batches;
-// replies wait in order for the window thread, which hands all replies for one document to its
-// window's main frame in one script: to `$hxapi.currCallBack`, or for calls made through
-// `hxapi.invoke`, to the calling frame's settle function with their call numbers. The script
-// delivers nothing to a document of another origin, or to another document than the one that
-// made the calls. While more calls are queued or running, the window thread gathers replies for
-// up to a millisecond before it hands them on.
+// a time, in arrival order, each to completion. Operations that may take long (a download, an
+// external command, a modal box) run on a thread of their own instead, so that they hold back
+// only the later callback-style calls of their own window: those wait, in order, until it has
+// answered, while other windows' calls and `invoke` calls go on. Calls are handed over and taken
+// in batches; replies wait in order for the window thread, which hands all replies for one
+// document to its window's main frame in one script: to `$hxapi.currCallBack`, or for calls made
+// through `hxapi.invoke`, to the calling frame's settle function with their call numbers. The
+// script delivers nothing to a document of another origin, or to another document than the one
+// that made the calls. While more calls are queued or running, the window thread gathers replies
+// for up to a millisecond before it hands them on.
 #pragma once
 
 #include <QPointer>
@@ -13,7 +16,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,8 +63,11 @@ public:
     // Queues calls in this order, behind those already queued.
     void post(std::vector<Call> calls);
 
-    // Calls queued or running (for tests and benchmarks).
+    // Calls queued, held back or running (for tests and benchmarks).
     std::size_t pending() const;
+
+    // Whether an operation may take long, and so runs on a thread of its own.
+    static bool mayTakeLong(const std::string& name);
 
 private:
     struct Answer {
@@ -69,7 +77,22 @@ private:
         std::string documentKey;
     };
 
+    // What a window's callback-style calls wait for: a long call of the window that is still
+    // running, and the calls behind it, in order.
+    struct Lane {
+        bool waiting = false;
+        std::deque<Call> held;
+    };
+
     void run();
+    // Runs a call now, hands it to a thread of its own, or holds it back behind its window's
+    // long call. Dispatcher thread only.
+    void route(Call call);
+    void runLong(Call call);
+    void finishLong(const void* lane);
+    // Lets the calls that waited for their window's long call go, in order.
+    void releaseLanes();
+    void answer(Call& call, std::optional<std::string> reply);
     std::optional<std::string> handle(const Call& call) const;
     void deliver(Answer answer);
     void deliverPending();
@@ -84,6 +107,10 @@ private:
     std::condition_variable m_wake;
     std::deque<Call> m_calls;
     std::size_t m_running = 0;
+    std::size_t m_held = 0;
+    std::size_t m_long = 0;               // long calls running on threads of their own
+    std::deque<const void*> m_released;   // lanes whose long call has answered
+    std::map<const void*, Lane> m_lanes;  // dispatcher thread only
     std::thread m_thread;
 };
 

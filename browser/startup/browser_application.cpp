@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWebEngineProfile>
 
+#include "browser/appwindows/download_windows.h"
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/viewer_window.h"
 #include "browser/bridge/bridge.h"
@@ -19,7 +20,9 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     const BrowserOptions options = BrowserOptions::fromParams(params);
     // The program's one page API, with its parts below the program folder. Never destroyed: a
     // call may still be running when the program ends.
-    auto* bridge = new Bridge(PageParts::forProgram(nullptr));
+    PageParts parts = PageParts::forProgram(nullptr);
+    parts.display = &downloadWindows();  // long downloads show their progress
+    auto* bridge = new Bridge(std::move(parts));
     PageApi& api = bridge->api();
     const StartAddress start = getStartUrl(params, options.isDebug, api.store());
     const auto origin = Origin::fromUrl(start.url);

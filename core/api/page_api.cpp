@@ -12,6 +12,8 @@ PageApi::PageApi(PageParts parts)
       m_cache(std::move(parts.cache)),
       m_device(std::move(parts.device)),
       m_opener(parts.opener),
-      m_windows(parts.windows) {}
+      m_windows(parts.windows),
+      m_types(parts.types),
+      m_display(parts.display) {}
 
 }  // namespace kavrin

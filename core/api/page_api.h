@@ -10,6 +10,7 @@
 
 #include "core/api/dashboard_origin.h"
 #include "core/api/window_commands.h"
+#include "core/files/executable_check.h"
 #include "core/files/file_cache.h"
 #include "core/files/shell_open.h"
 #include "core/store/item_store.h"
@@ -51,6 +52,12 @@ struct PageParts {
     // The program's windows; without them the window operations fail with a clear message.
     // Must outlive the page API.
     WindowCommands* windows = nullptr;
+    // What else judges whether a document would run (the system's MIME database); none: its
+    // name and content alone. Must outlive the page API.
+    const TypeJudge* types = nullptr;
+    // Shows long downloads and lets the person cancel them; none: nothing is shown. Must
+    // outlive the page API.
+    DownloadDisplay* display = nullptr;
 
     // The program's parts: the store in "res/local" and the cache in "local/files" below the
     // program folder, the platform's device queries and the desktop's opener.
@@ -128,6 +135,8 @@ private:
     DeviceIdentity m_device;
     ShellOpener& m_opener;
     WindowCommands* m_windows;
+    const TypeJudge* m_types;
+    DownloadDisplay* m_display;
     DashboardOrigin m_dashboard;
 };
 

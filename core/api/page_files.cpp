@@ -2,6 +2,7 @@
 
 #include "core/api/envelope.h"
 #include "core/api/page_api.h"
+#include "core/files/executable_check.h"
 #include "core/files/named_copy.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
@@ -27,21 +28,33 @@ bool isFile(const std::filesystem::path& path) {
 std::string PageApi::openFile(const std::string& data) const {
     return buildEnvelope(data, [this](Json& reply, const Json& request) {
         const std::string localfile = memberText(request, "localfile");
+        const std::string requested = memberText(request, "docname");
         std::filesystem::path path = pathFromUtf8(localfile);
+        // A download holds its address until its copy is made.
+        std::unique_ptr<KeyedLocks::Hold> hold;
         if (isWebAddress(localfile)) {
-            m_cache.downloadFile(localfile, path, m_dashboard.get());
+            hold = m_cache.hold(localfile);
+            m_cache.downloadFile(localfile, path, m_dashboard.get(), m_display, requested);
         }
         if (!isFile(path)) {
             throw BridgeError("传入路径“" + localfile + "”不存在，无法打开！");
         }
-        const std::string docname = memberText(request, "docname");
+        checkDocName(requested);
+        // The name as the desktop will read it, checked and used for the copy.
+        const std::string docname = normalisedDocName(requested);
         checkDocName(docname);
-        const bool downloaded = m_cache.holds(path);
-        if (downloaded && isExecutableType(docname)) {
-            throw BridgeError("出于安全考虑，从网络下载的文件不能作为程序或脚本（“" + docname +
-                              "”）打开");
+        if (isExecutableDocument(path, docname, m_types)) {
+            throw BridgeError("出于安全考虑，程序、脚本、快捷方式和启动文件不能打开：“" +
+                              requested + "”");
         }
-        m_opener.open(copyToNamedFolder(path, docname));
+        // A copy of a revision the server has since replaced is made anew.
+        const bool outdated = hold && FileCache::copyIsOutdated(path, docname);
+        const std::filesystem::path copy =
+            copyToNamedFolder(path, docname, outdated, &m_cache.journal());
+        if (outdated) {
+            FileCache::noteCopy(path, docname);
+        }
+        m_opener.open(copy);
         reply["errcode"] = 0;
     });
 }

@@ -62,7 +62,8 @@ std::error_code copyContent(int in, int out) {
     }
 }
 
-std::error_code copyOpen(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code copyOpen(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool flush) {
     UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
         return lastError();
@@ -81,7 +82,7 @@ std::error_code copyOpen(const std::filesystem::path& from, const std::filesyste
     if (auto error = copyContent(in.get(), out.get())) {
         return error;
     }
-    if (::fsync(out.get()) != 0) {
+    if (flush && ::fsync(out.get()) != 0) {
         return lastError();
     }
     if (::close(out.release()) != 0) {
@@ -90,16 +91,42 @@ std::error_code copyOpen(const std::filesystem::path& from, const std::filesyste
     return {};
 }
 
-}  // namespace
-
-std::error_code copyFileDurably(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
-    std::error_code error = copyOpen(from, to);
+std::error_code copyWith(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool flush) {
+    std::error_code error = copyOpen(from, to, flush);
     if (error && error != std::errc::file_exists) {
         std::error_code ignored;
         std::filesystem::remove(to, ignored);
     }
     return error;
+}
+
+std::error_code flushPath(const std::filesystem::path& path, int flags) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return lastError();
+    }
+    return ::fsync(fd.get()) == 0 ? std::error_code() : lastError();
+}
+
+}  // namespace
+
+std::error_code copyFileDurably(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    return copyWith(from, to, true);
+}
+
+std::error_code copyFileQuickly(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    return copyWith(from, to, false);
+}
+
+std::error_code flushFile(const std::filesystem::path& file) {
+    return flushPath(file, O_RDONLY);
+}
+
+std::error_code flushFolder(const std::filesystem::path& folder) {
+    return flushPath(folder, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace kavrin

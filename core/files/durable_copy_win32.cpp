@@ -32,7 +32,8 @@ std::error_code lastError() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
-std::error_code copyOpen(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code copyOpen(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool flush) {
     File in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in.isOpen()) {
@@ -60,21 +61,45 @@ std::error_code copyOpen(const std::filesystem::path& from, const std::filesyste
             done += written;
         }
     }
-    if (!FlushFileBuffers(out.get()) || !out.close()) {
+    if ((flush && !FlushFileBuffers(out.get())) || !out.close()) {
         return lastError();
     }
     return {};
+}
+
+std::error_code copyWith(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool flush) {
+    const std::error_code error = copyOpen(from, to, flush);
+    if (error && error.value() != ERROR_FILE_EXISTS) {
+        DeleteFileW(to.c_str());
+    }
+    return error;
 }
 
 }  // namespace
 
 std::error_code copyFileDurably(const std::filesystem::path& from,
                                 const std::filesystem::path& to) {
-    const std::error_code error = copyOpen(from, to);
-    if (error && error.value() != ERROR_FILE_EXISTS) {
-        DeleteFileW(to.c_str());
+    return copyWith(from, to, true);
+}
+
+std::error_code copyFileQuickly(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    return copyWith(from, to, false);
+}
+
+std::error_code flushFile(const std::filesystem::path& file) {
+    File handle(CreateFileW(file.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.isOpen()) {
+        return lastError();
     }
-    return error;
+    return FlushFileBuffers(handle.get()) ? std::error_code() : lastError();
+}
+
+std::error_code flushFolder(const std::filesystem::path&) {
+    return {};  // NTFS journals its names in order
 }
 
 }  // namespace kavrin

@@ -1,7 +1,8 @@
 #include "core/files/file_cache.h"
 
+#include "core/files/cache_record.h"
+#include "core/files/download_guard.h"
 #include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
 #include "core/text/json_text.h"
 #include "core/text/md5_hex.h"
@@ -15,50 +16,112 @@ bool isFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ignored);
 }
 
+bool isNetworkFailure(const BridgeError& error) {
+    return std::string_view(error.what()).starts_with(kNetworkFailurePrefix);
+}
+
 }  // namespace
 
 FileCache::FileCache(std::filesystem::path folder, DownloadLimits limits)
-    : m_folder(std::move(folder)), m_limits(limits) {}
+    : m_folder(std::move(folder)),
+      m_limits(limits),
+      m_journal(m_folder.parent_path() / "pending-copies"),
+      m_locks(std::make_shared<KeyedLocks>()) {}
 
 FileCache FileCache::forProgram() {
     return FileCache(pathFromUtf8(exeFolder()) / "local" / "files");
 }
 
 std::filesystem::path FileCache::pathOf(const std::string& url) const {
-    return m_folder / md5Hex(url);
+    // The address's own bytes: addresses that differ only in characters beyond ASCII get files
+    // of their own.
+    return m_folder / md5HexOfBytes(url);
 }
 
-bool FileCache::holds(const std::filesystem::path& file) const {
-    std::error_code error;
-    const auto canonical =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
-    if (error) {
-        return false;
+std::unique_ptr<KeyedLocks::Hold> FileCache::hold(const std::string& url) const {
+    return std::make_unique<KeyedLocks::Hold>(*m_locks, pathToUtf8(pathOf(url)));
+}
+
+bool FileCache::copyIsOutdated(const std::filesystem::path& cached, const std::string& name) {
+    bool recorded = false;
+    const auto record = CacheRecord::read(cached, recorded);
+    if (!record) {
+        return recorded;  // a record that cannot be read: make the copy anew
     }
-    // Any ancestor that is the cache folder itself (whatever the spelling or letter case).
-    for (auto folder = canonical.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (std::filesystem::equivalent(folder, m_folder, error)) {
-            return true;
-        }
-        if (folder == folder.parent_path()) {
-            break;
-        }
+    const auto copy = record->copies.find(name);
+    return copy == record->copies.end() || copy->second != record->revision;
+}
+
+void FileCache::noteCopy(const std::filesystem::path& cached, const std::string& name) {
+    bool recorded = false;
+    auto record = CacheRecord::read(cached, recorded);
+    if (record) {
+        record->copies[name] = record->revision;
+        record->write(cached);  // a record not written makes the copy anew next time
     }
-    return false;
 }
 
 bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path,
-                             const std::optional<Origin>& dashboard) const {
+                             const std::optional<Origin>& dashboard, DownloadDisplay* display,
+                             const std::string& name) const {
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     if (error) {
         throw BridgeError("无法创建缓存目录：" + error.message());
     }
     path = pathOf(url);
+    Validators validators;
+    std::optional<CacheRecord> old;
     if (isFile(path)) {
-        return true;
+        bool recorded = false;
+        old = CacheRecord::read(path, recorded);
+        if (!recorded) {
+            return true;  // the server never asked to be asked again
+        }
+        if (old && old->isFresh(secondsNow())) {
+            return true;
+        }
+        if (old) {
+            validators = old->validators;
+        }
     }
-    downloadToFile(url, path, m_limits, dashboard);
+    DownloadGuard guard(m_folder, m_limits.diskReserve, display ? display->begin(name) : nullptr);
+    ResponseFacts facts;
+    Fetched fetched;
+    try {
+        fetched = fetchToFile(url, path, m_limits, dashboard, validators, facts, &guard);
+    } catch (const BridgeError& failure) {
+        if (!validators.empty() && isNetworkFailure(failure)) {
+            return isFile(path);  // the server cannot be reached: the cached copy
+        }
+        throw;
+    }
+    if (fetched == Fetched::NotModified) {
+        // A "304" need not repeat the validators.
+        facts.etag = facts.etag.empty() ? validators.etag : facts.etag;
+        facts.lastModified =
+            facts.lastModified.empty() ? validators.lastModified : facts.lastModified;
+    }
+    if (fetched == Fetched::NotModified && facts.cacheControl.empty()) {
+        return isFile(path);  // an answer without a word on freshness keeps the record as it is
+    }
+    // The server's latest word on freshness holds from now; without one, the document is never
+    // asked for again.
+    if (auto record = CacheRecord::fromAnswer(facts, secondsNow())) {
+        if (old) {
+            // A new revision outdates the copies made of the old one.
+            record->revision = old->revision + (fetched == Fetched::Complete ? 1 : 0);
+            record->copies = old->copies;
+        }
+        if (old && *record == *old) {
+            return isFile(path);  // nothing new to keep
+        }
+        if (const std::string failed = record->write(path); !failed.empty()) {
+            throw BridgeError(failed);
+        }
+    } else {
+        CacheRecord::remove(path);
+    }
     return isFile(path);
 }
 

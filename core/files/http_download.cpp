@@ -49,18 +49,24 @@ std::string connectTimeoutMessage(const DownloadLimits& limits) {
     return spanText(limits.connectTimeout) + "内无法连接到服务器";
 }
 
-void downloadToFile(const std::string& url, const std::filesystem::path& target,
-                    const DownloadLimits& limits, const std::optional<Origin>& dashboard) {
+Fetched fetchToFile(const std::string& url, const std::filesystem::path& target,
+                    const DownloadLimits& limits, const std::optional<Origin>& dashboard,
+                    const Validators& validators, ResponseFacts& facts, TransferWatch* watch) {
     PartialFile partial(partialName(target));
-    const TransferOutcome outcome = transferToFile(url, partial.path(), limits, dashboard);
+    const TransferOutcome outcome =
+        transferToFile(url, partial.path(), limits, dashboard, validators, watch);
+    facts = outcome.facts;
     switch (outcome.kind) {
         case TransferOutcome::Kind::Complete:
             break;
+        case TransferOutcome::Kind::NotModified:
+            return Fetched::NotModified;
         case TransferOutcome::Kind::HttpStatus:
             throw BridgeError(kHttpFailurePrefix + outcome.text);
         case TransferOutcome::Kind::Network:
             throw BridgeError(kNetworkFailurePrefix + outcome.text);
         case TransferOutcome::Kind::File:
+        case TransferOutcome::Kind::Stopped:
             throw BridgeError(outcome.text);
     }
     std::error_code error;
@@ -69,6 +75,13 @@ void downloadToFile(const std::string& url, const std::filesystem::path& target,
         throw BridgeError("无法保存下载的文件：" + error.message());
     }
     partial.keep();
+    return Fetched::Complete;
+}
+
+void downloadToFile(const std::string& url, const std::filesystem::path& target,
+                    const DownloadLimits& limits, const std::optional<Origin>& dashboard) {
+    ResponseFacts facts;
+    fetchToFile(url, target, limits, dashboard, {}, facts, nullptr);
 }
 
 }  // namespace kavrin

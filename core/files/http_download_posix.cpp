@@ -11,6 +11,7 @@
 
 #include "core/api/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/text/ascii_case.h"
 
 namespace kavrin {
 
@@ -31,6 +32,9 @@ struct UrlDeleter {
 };
 struct CurlText {
     void operator()(char* text) const { curl_free(text); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 // Owns the file descriptor of the file being written.
@@ -106,6 +110,10 @@ struct Transfer {
     bool stalled = false;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastReceived = 0;
+    ResponseFacts facts;
+    TransferWatch* watch = nullptr;
+    bool headersSeen = false;
+    std::string stopText;  // why the watch ended the transfer
 };
 
 bool isSuccess(long status) {
@@ -121,11 +129,27 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     const std::size_t length = size * count;
     transfer.lastActivity = Clock::now();
     std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
     if (line.rfind("HTTP/", 0) == 0) {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-            line.pop_back();
-        }
         transfer.statusLine = line;
+        transfer.facts = {};  // an interim answer's headers are not the document's
+        return length;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+        return length;
+    }
+    const std::string name = asciiLowered(line.substr(0, colon));
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    if (name == "etag") {
+        transfer.facts.etag = value;
+    } else if (name == "last-modified") {
+        transfer.facts.lastModified = value;
+    } else if (name == "cache-control") {
+        transfer.facts.cacheControl += (transfer.facts.cacheControl.empty() ? "" : ", ") + value;
     }
     return length;
 }
@@ -139,6 +163,18 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         transfer.refusedStatus = true;
         return 0;  // ends the transfer
     }
+    if (!transfer.headersSeen) {
+        transfer.headersSeen = true;
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        transfer.facts.length = announced;
+        if (transfer.watch) {
+            transfer.stopText = transfer.watch->onHeaders(transfer.facts);
+            if (!transfer.stopText.empty()) {
+                return 0;
+            }
+        }
+    }
     if (!transfer.file->write(data, length)) {
         transfer.fileError = errno;
         return 0;
@@ -148,6 +184,12 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 
 int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.watch && transfer.stopText.empty()) {
+        transfer.stopText = transfer.watch->onProgress(received);
+    }
+    if (!transfer.stopText.empty()) {
+        return 1;  // ends the transfer
+    }
     const auto now = Clock::now();
     curl_off_t connectTime = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_CONNECT_TIME_T, &connectTime);
@@ -164,18 +206,25 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     return 0;
 }
 
-// The host of the address as curl itself reads it, without IPv6 brackets.
-std::string hostOf(CURLU* url) {
+// One part of the address as curl itself reads it.
+std::string partOf(CURLU* url, CURLUPart part, unsigned int flags = 0) {
     char* raw = nullptr;
-    if (curl_url_get(url, CURLUPART_HOST, &raw, 0) != CURLUE_OK || raw == nullptr) {
+    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) {
         return {};
     }
     std::unique_ptr<char, CurlText> text(raw);
-    std::string host = text.get();
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
+    return text.get();
+}
+
+// True when the address, as curl reads it, is of the dashboard's origin: scheme, host and port.
+bool isDashboardOrigin(CURLU* url, const std::optional<Origin>& dashboard) {
+    if (!dashboard) {
+        return false;
     }
-    return host;
+    const std::string port = partOf(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    return asciiLowered(partOf(url, CURLUPART_SCHEME)) == dashboard->scheme &&
+           isOriginHost(dashboard, partOf(url, CURLUPART_HOST)) &&
+           port == std::to_string(dashboard->port);
 }
 
 TransferOutcome network(std::string text) {
@@ -185,8 +234,8 @@ TransferOutcome network(std::string text) {
 }  // namespace
 
 TransferOutcome transferToFile(const std::string& url, const std::filesystem::path& path,
-                               const DownloadLimits& limits,
-                               const std::optional<Origin>& dashboard) {
+                               const DownloadLimits& limits, const std::optional<Origin>& dashboard,
+                               const Validators& validators, TransferWatch* watch) {
     initialiseCurl();
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
@@ -208,6 +257,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     transfer.curl = curl.get();
     transfer.file = &file;
     transfer.limits = limits;
+    transfer.watch = watch;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* c = curl.get();
@@ -227,15 +277,37 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    if (isOriginHost(dashboard, hostOf(parsed.get()))) {
+    if (isDashboardOrigin(parsed.get(), dashboard)) {
         // The dashboard server may use a certificate of its own, as in the browser windows.
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
     }
 
+    // A conditional request asks with the cached copy's validators.
+    std::unique_ptr<curl_slist, ListDeleter> conditions;
+    for (const auto& [header, value] :
+         {std::pair{"If-None-Match: ", &validators.etag},
+          std::pair{"If-Modified-Since: ", &validators.lastModified}}) {
+        if (!value->empty()) {
+            curl_slist* head = curl_slist_append(conditions.get(), (header + *value).c_str());
+            if (head != nullptr && !conditions) {
+                conditions.reset(head);
+            }
+        }
+    }
+    if (conditions) {
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, conditions.get());
+    }
+
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (!transfer.stopText.empty()) {
+        return {TransferOutcome::Kind::Stopped, transfer.stopText, transfer.facts};
+    }
+    if (status == 304 && !validators.empty() && rc == CURLE_OK) {
+        return {TransferOutcome::Kind::NotModified, transfer.statusLine, transfer.facts};
+    }
     if (transfer.refusedStatus || (status != 0 && !isSuccess(status))) {
         if (transfer.statusLine.empty()) {
             transfer.statusLine = "HTTP " + std::to_string(status);
@@ -255,7 +327,13 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     if (const int error = file.finish(); error != 0) {
         return {TransferOutcome::Kind::File, "写入缓存文件失败：" + systemMessage(error)};
     }
-    return {};
+    if (!transfer.headersSeen) {
+        // An empty body: the headers were never handed to the body callback.
+        curl_off_t announced = -1;
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        transfer.facts.length = announced;
+    }
+    return {TransferOutcome::Kind::Complete, {}, transfer.facts};
 }
 
 }  // namespace kavrin

@@ -153,8 +153,8 @@ bool isSuccess(DWORD status) {
 }  // namespace
 
 TransferOutcome transferToFile(const std::string& url, const std::filesystem::path& path,
-                               const DownloadLimits& limits,
-                               const std::optional<Origin>& dashboard) {
+                               const DownloadLimits& limits, const std::optional<Origin>& dashboard,
+                               const Validators& validators, TransferWatch* watch) {
     const std::wstring wideUrl = utf8ToWide(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -199,15 +199,25 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled);
-    if (secure && isOriginHost(dashboard, utf16ToUtf8(host.c_str()))) {
+    if (secure && dashboard && dashboard->scheme == "https" && dashboard->port == parts.nPort &&
+        isOriginHost(dashboard, utf16ToUtf8(host.c_str()))) {
         // The dashboard server may use a certificate of its own, as in the browser windows.
         DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
                       SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
         WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
     }
 
-    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    // A conditional request asks with the cached copy's validators.
+    std::wstring conditions;
+    if (!validators.etag.empty()) {
+        conditions += L"If-None-Match: " + utf8ToWide(validators.etag) + L"\r\n";
+    }
+    if (!validators.lastModified.empty()) {
+        conditions += L"If-Modified-Since: " + utf8ToWide(validators.lastModified) + L"\r\n";
+    }
+    if (!WinHttpSendRequest(
+            request.get(), conditions.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : conditions.c_str(),
+            conditions.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
         const DWORD error = GetLastError();
         return network(isTimeout(error) ? connectTimeoutMessage(limits) : errorText(error));
     }
@@ -222,10 +232,23 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
                              WINHTTP_NO_HEADER_INDEX)) {
         return network(errorText(GetLastError()));
     }
+    ResponseFacts facts;
+    facts.etag = utf16ToUtf8(queryText(request.get(), WINHTTP_QUERY_ETAG).c_str());
+    facts.lastModified = utf16ToUtf8(queryText(request.get(), WINHTTP_QUERY_LAST_MODIFIED).c_str());
+    facts.cacheControl = utf16ToUtf8(queryText(request.get(), WINHTTP_QUERY_CACHE_CONTROL).c_str());
+    if (status == 304 && !validators.empty()) {
+        return {TransferOutcome::Kind::NotModified, statusLineOf(request.get(), status), facts};
+    }
     if (!isSuccess(status)) {
         return {TransferOutcome::Kind::HttpStatus, statusLineOf(request.get(), status)};
     }
     const long long announced = contentLengthOf(request.get());
+    facts.length = announced;
+    if (watch) {
+        if (std::string stop = watch->onHeaders(facts); !stop.empty()) {
+            return {TransferOutcome::Kind::Stopped, std::move(stop), facts};
+        }
+    }
 
     OutputFile file(path);
     if (!file.isOpen()) {
@@ -247,6 +270,11 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
             return fileFailure("写入缓存文件失败：", GetLastError());
         }
         received += read;
+        if (watch) {
+            if (std::string stop = watch->onProgress(received); !stop.empty()) {
+                return {TransferOutcome::Kind::Stopped, std::move(stop), facts};
+            }
+        }
     }
     if (announced >= 0 && received != announced) {
         return network("连接在文档传完之前断开（收到 " + std::to_string(received) + " / " +
@@ -255,7 +283,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     if (const DWORD error = file.finish(); error != 0) {
         return fileFailure("写入缓存文件失败：", error);
     }
-    return {};
+    return {TransferOutcome::Kind::Complete, {}, facts};
 }
 
 }  // namespace kavrin

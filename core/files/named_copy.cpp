@@ -1,31 +1,15 @@
 #include "core/files/named_copy.h"
 
-#include <algorithm>
-#include <iterator>
-#include <string_view>
-
 #include "core/files/durable_copy.h"
 #include "core/files/unique_name.h"
 #include "core/files/utf8_path.h"
 #include "core/files/windows_names.h"
 #include "core/store/atomic_file.h"
-#include "core/text/ascii_case.h"
 #include "core/text/json_text.h"
 
 namespace kavrin {
 
 namespace {
-
-// Types that run code when the shell "opens" them.
-constexpr std::string_view kExecutableTypes[] = {
-    // Windows programs, installers and system items
-    "exe", "com", "scr", "pif", "cpl", "msi", "msp", "mst", "msc", "dll", "ocx", "sys", "inf",
-    "reg", "application", "appref-ms", "gadget", "appx", "msix", "appxbundle", "msixbundle",
-    // Windows scripts and shortcuts
-    "bat", "cmd", "ps1", "psm1", "psd1", "vbs", "vbe", "js", "jse", "wsf", "wsh", "wsc", "sct",
-    "hta", "chm", "lnk", "url", "scf", "settingcontent-ms",
-    // Java and desktop launchers, Unix programs and scripts
-    "jar", "desktop", "sh", "bash", "zsh", "csh", "ksh", "command", "appimage", "run", "pyw", "py"};
 
 // A short name in the folder for a copy in progress (a long document name plus a suffix could
 // exceed what the file system allows).
@@ -47,19 +31,33 @@ void checkDocName(const std::string& docname) {
     }
 }
 
-bool isExecutableType(const std::string& docname) {
-    const std::string name = asciiLowered(withoutTrailingDotsAndBlanks(docname));
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        return false;
+namespace {
+
+// Copies `path` into `folder` under a name of its own, then renames it to `target`, replacing
+// what is there. Returns the error of the rename.
+std::error_code copyInto(const std::filesystem::path& path, const std::filesystem::path& folder,
+                         const std::filesystem::path& target, const CopyJournal* journal) {
+    const std::filesystem::path partial = partialCopyName(folder);
+    if (journal) {
+        return journal->copy(path, partial, target);
     }
-    const std::string extension = name.substr(dot + 1);
-    return std::find(std::begin(kExecutableTypes), std::end(kExecutableTypes), extension) !=
-           std::end(kExecutableTypes);
+    if (copyFileDurably(path, partial)) {
+        throw BridgeError(kCopyFailed);
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+    }
+    return error;
 }
 
+}  // namespace
+
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname) {
+                                        const std::string& docname, bool replace,
+                                        const CopyJournal* journal) {
     checkDocName(docname);
     std::filesystem::path folder = path;
     folder += "_folder";
@@ -68,23 +66,28 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
     if (error) {
         throw BridgeError(kCannotCreateFolder);
     }
-    const std::filesystem::path target = folder / pathFromUtf8(docname);
-    if (std::filesystem::exists(target, error)) {
-        if (!std::filesystem::is_regular_file(target, error)) {
-            throw BridgeError(kCopyFailed);
-        }
+    const std::filesystem::path name = pathFromUtf8(docname);
+    const std::filesystem::path target = folder / name;
+    const bool exists = std::filesystem::exists(target, error);
+    if (exists && !std::filesystem::is_regular_file(target, error)) {
+        throw BridgeError(kCopyFailed);
+    }
+    if (exists && !replace && (!journal || journal->isTrusted(target))) {
         return target;
     }
-    const std::filesystem::path partial = partialCopyName(folder);
-    if (copyFileDurably(path, partial)) {
+    if (!copyInto(path, folder, target, journal)) {
+        return target;
+    }
+    if (!exists) {
         throw BridgeError(kCopyFailed);
     }
-    std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
+    // The old copy is held open: the revision gets a folder of its own.
+    const std::filesystem::path revision = folder / uniqueFileName("revision-");
+    std::filesystem::create_directory(revision, error);
+    if (error || copyInto(path, revision, revision / name, journal)) {
         throw BridgeError(kCopyFailed);
     }
-    return target;
+    return revision / name;
 }
 
 }  // namespace kavrin

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/files/copy_journal.h"
+
 namespace kavrin {
 
 inline constexpr const char* kCannotCreateFolder = "无法创建目录";
@@ -15,16 +17,19 @@ inline constexpr const char* kCopyFailed = "文件拷贝失败";
 // stream name or a NUL, consists only of dots and blanks, or names a Windows device.
 void checkDocName(const std::string& docname);
 
-// True when the extension of `docname` (any letter case, trailing dots and blanks ignored, as
-// Windows does) is that of a program, script, shortcut or installer.
-bool isExecutableType(const std::string& docname);
-
 // Returns "<path>_folder/<docname>", copying `path` there first unless a file of that name
 // exists already (an existing copy is used unchanged). The copy is a file of its own (an
 // application that changes it changes nothing else) and appears under its name only when
 // complete. Throws BridgeError: what checkDocName throws, kCannotCreateFolder, or
 // kCopyFailed.
+// With `replace`, an existing copy (of an earlier revision) is replaced atomically; when a
+// program holds the old copy so that it cannot be replaced, the new one goes to a folder of its
+// own inside the "_folder", under the same name.
+// With a `journal`, the copy opens before it has reached the disk (see CopyJournal), and an
+// existing copy that an earlier run left unflushed is made anew; without one, the copy is
+// flushed before it appears.
 std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
-                                        const std::string& docname);
+                                        const std::string& docname, bool replace = false,
+                                        const CopyJournal* journal = nullptr);
 
 }  // namespace kavrin

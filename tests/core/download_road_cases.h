@@ -5,7 +5,11 @@
 //   url(path), urlInCapitals(path)  addresses of the server ("HTTP://..." for the second);
 //   "/doc.pdf"                      the current document, first "document v1";
 //   setDocument(text)               replaces it; documentRequests() counts its requests;
-//   failures()                      addresses that fail, with the message (or its beginning).
+//   failures()                      addresses that fail, with the message (or its beginning);
+//   "/rev.pdf"                      "revision <n>", with "Cache-Control: no-cache" and an ETag,
+//                                   "304" for If-None-Match of the present one; revise() makes
+//                                   the next revision, conditionalRequests() counts the asking;
+//   "/named/<anything>"             "...<the path as the server received it>".
 #pragma once
 
 #include <string>
@@ -108,8 +112,40 @@ TYPED_TEST_P(DownloadRoad, DownloadedProgramsAndScriptsAreNeverOpened) {
     EXPECT_EQ(this->cacheEntries(), std::vector<std::string>{md5Hex(address)});  // no copies
 }
 
+TYPED_TEST_P(DownloadRoad, ARevisionReplacesTheCachedDocumentAndItsCopy) {
+    const std::string address = this->road.url("/rev.pdf");
+    const auto read = [&] {
+        const Json reply = this->open(address, "工艺.pdf");
+        EXPECT_EQ(reply["errcode"], 0) << reply;
+        return readBytes(this->recorder.opened().back());
+    };
+    EXPECT_EQ(read(), "revision 1");
+    EXPECT_EQ(read(), "revision 1");  // unchanged: asked once, answered "304"
+    EXPECT_EQ(this->road.conditionalRequests(), 1);
+    this->road.revise();
+    EXPECT_EQ(read(), "revision 2");
+    EXPECT_EQ(this->road.conditionalRequests(), 2);
+    EXPECT_EQ(this->recorder.opened().back(), this->copies(address) / pathFromUtf8("工艺.pdf"));
+}
+
+TYPED_TEST_P(DownloadRoad, ChineseAddressesThatDifferInOneCharacterGetFilesOfTheirOwn) {
+    const std::string a = this->road.url("/named/图纸甲.pdf");
+    const std::string b = this->road.url("/named/图纸乙.pdf");
+    std::vector<std::string> contents;
+    for (const std::string& address : {a, b, a}) {
+        const Json reply = this->open(address, "图纸.pdf");
+        ASSERT_EQ(reply["errcode"], 0) << reply;
+        contents.push_back(readBytes(this->recorder.opened().back()));
+    }
+    EXPECT_NE(contents[0], contents[1]);
+    EXPECT_EQ(contents[0], contents[2]);
+    EXPECT_EQ(readBytes(this->cacheFolder() / md5HexOfBytes(b)), contents[1]);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DownloadRoad, DownloadsOnceAndOpensOneCopyPerName,
                             FailuresLeaveNothingInTheCache,
-                            DownloadedProgramsAndScriptsAreNeverOpened);
+                            DownloadedProgramsAndScriptsAreNeverOpened,
+                            ARevisionReplacesTheCachedDocumentAndItsCopy,
+                            ChineseAddressesThatDifferInOneCharacterGetFilesOfTheirOwn);
 
 }  // namespace kavrin::test

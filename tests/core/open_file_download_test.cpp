@@ -21,6 +21,7 @@
 #include "download_road_cases.h"
 #include "open_file_fixture.h"
 #include "support/files.h"
+#include "support/test_server.h"
 
 namespace kavrin {
 namespace {
@@ -126,6 +127,27 @@ public:
                     return sink.write(std::string(1000, 'x').data(), 1000);
                 });
         });
+        // A desktop entry under a name without extension.
+        server.Get("/entry", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("[Desktop Entry]\nType=Application\nExec=xterm\n",
+                            "application/octet-stream");
+        });
+        // Answers with the (decoded) path it was asked for.
+        server.Get(R"(/named/(.+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.path, "application/pdf");
+        });
+        // A document that asks for revalidation.
+        server.Get("/rev.pdf", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string etag = "\"r" + std::to_string(m_revision) + "\"";
+            res.set_header("ETag", etag);
+            res.set_header("Cache-Control", "no-cache");
+            m_conditionals += req.has_header("If-None-Match") ? 1 : 0;
+            if (req.get_header_value("If-None-Match") == etag) {
+                res.status = 304;
+                return;
+            }
+            res.set_content("revision " + std::to_string(m_revision), "application/pdf");
+        });
         // No answer at all.
         server.Get("/stall-head", [this](const httplib::Request&, httplib::Response& res) {
             waitForRelease();
@@ -142,6 +164,8 @@ public:
         m_document = text;
     }
     int documentRequests() const { return m_documentRequests; }
+    void revise() { ++m_revision; }
+    int conditionalRequests() const { return m_conditionals; }
     const std::string& big() const { return m_big; }
 
     void release() {
@@ -163,6 +187,8 @@ private:
     bool m_released = false;
     std::string m_document = "document v1";
     std::atomic<int> m_documentRequests{0};
+    std::atomic<int> m_revision{1};
+    std::atomic<int> m_conditionals{0};
     const std::string m_big = pseudoRandomBytes(8 << 20);
 };
 
@@ -182,6 +208,8 @@ public:
     std::string urlInCapitals(const std::string& path) const { return server.url("HTTP", path); }
     void setDocument(const std::string& text) { routes.setDocument(text); }
     int documentRequests() const { return routes.documentRequests(); }
+    void revise() { routes.revise(); }
+    int conditionalRequests() const { return routes.conditionalRequests(); }
     std::vector<test::DownloadFailure> failures() const {
         const auto refused = [] {
             httplib::Server probe;
@@ -229,6 +257,34 @@ TEST_F(DownloadTest, SchemeInCapitalsAndBodiesOfAnySize) {
     ASSERT_EQ(open(url("/empty"), "empty.txt")["errcode"], 0);
     EXPECT_EQ(test::readBytes(cached(url("/empty"))), "");
     EXPECT_EQ(recorder.opened().size(), 3u);
+}
+
+TEST_F(DownloadTest, AddressesThatDifferOnlyInChineseCharactersOpenTheirOwnDocuments) {
+    const std::string a = url("/named/图纸A.pdf");
+    const std::string b = url("/named/图纸B.pdf");
+    const std::string c = url("/named/图纸%E4%B9%99.pdf");  // the same characters, escaped
+    ASSERT_EQ(md5Hex(a), md5Hex(url("/named/??A.pdf")));    // the page's digest cannot tell them
+    for (const auto& [address, content] :
+         {std::pair{a, "/named/图纸A.pdf"}, std::pair{b, "/named/图纸B.pdf"},
+          std::pair{a, "/named/图纸A.pdf"}, std::pair{c, "/named/图纸乙.pdf"}}) {
+        const Json reply = open(address, "图纸.pdf");
+        ASSERT_EQ(reply["errcode"], 0) << reply;
+        EXPECT_EQ(test::readBytes(recorder.opened().back()), content) << address;
+    }
+    EXPECT_EQ(test::readBytes(cacheFolder() / md5HexOfBytes(a)), "/named/图纸A.pdf");
+    EXPECT_EQ(test::readBytes(cacheFolder() / md5HexOfBytes(b)), "/named/图纸B.pdf");
+    // An ASCII address keeps the key it always had.
+    EXPECT_EQ(md5HexOfBytes(url("/doc.pdf")), md5Hex(url("/doc.pdf")));
+}
+
+TEST_F(DownloadTest, DownloadedContentThatRunsIsNeverOpened) {
+    for (const std::string name : {"entry", "entry.pdf", "x.sh\xE2\x80\x8B"}) {
+        const Json reply = open(url("/entry"), name);
+        EXPECT_EQ(reply["errcode"], 1) << name;
+        EXPECT_NE(reply.value("errmsg", "").find(name), std::string::npos) << reply;
+    }
+    EXPECT_TRUE(recorder.opened().empty());
+    EXPECT_EQ(cacheEntries(), std::vector<std::string>{md5Hex(url("/entry"))});  // no copies
 }
 
 // A listening socket whose accept queue is full: connection attempts get no answer.
@@ -336,6 +392,17 @@ TEST_F(HttpsDownloadTest, CertificatesAreCheckedExceptTheDashboardServers) {
     EXPECT_EQ(refused.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << refused;
     EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
     EXPECT_EQ(routes.documentRequests(), 0);
+
+    // Another port of the same host is another origin; so is plain http on the same port.
+    for (const std::string other :
+         {"https://127.0.0.1:" + std::to_string(test::refusedPort()) + "/kavrin/",
+          server->url("http", "/kavrin/")}) {
+        api->dashboard().set(Origin::fromUrl(other));
+        const Json foreign = open(address, "a.pdf");
+        EXPECT_EQ(foreign["errcode"], 1) << other;
+        EXPECT_EQ(foreign.value("errmsg", "").rfind(kNetworkFailurePrefix, 0), 0u) << foreign;
+        EXPECT_EQ(cacheEntries(), std::vector<std::string>{});
+    }
 
     api->dashboard().set(Origin::fromUrl(server->url("https", "/kavrin/")));
     const Json accepted = open(address, "a.pdf");

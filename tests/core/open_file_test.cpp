@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "core/files/executable_check.h"
 #include "core/files/named_copy.h"
 #include "core/files/utf8_path.h"
 #include "core/text/md5_hex.h"
@@ -54,6 +55,25 @@ TEST_F(LocalOpenFileTest, OpensANamedCopyBesideTheFileAndReusesIt) {
     EXPECT_EQ(test::readBytes(copy), "drawing v1");
     EXPECT_EQ(test::readBytes(document), "drawing v2");
     EXPECT_EQ(treeOf(folder), std::vector<std::string>{"图纸 v2.pdf"});  // no partial copies
+}
+
+TEST_F(LocalOpenFileTest, ACopyLeftUnflushedByAPowerCutIsMadeAnew) {
+    const auto copy = folder / "a.pdf";
+    const auto& journal = api->cache().journal();
+    ASSERT_EQ(open(pathToUtf8(document), "a.pdf")["errcode"], 0);
+    CopyJournal::waitForFlushes();
+    EXPECT_TRUE(std::filesystem::is_empty(journal.folder()));  // flushed: no marker stays
+    EXPECT_TRUE(journal.isTrusted(copy));
+
+    // As a power cut leaves it: the copy torn, its marker still there.
+    test::writeBytes(copy, "draw");
+    test::writeBytes(journal.markerOf(copy), "left by an earlier run");
+    EXPECT_FALSE(journal.isTrusted(copy));
+    ASSERT_EQ(open(pathToUtf8(document), "a.pdf")["errcode"], 0);
+    EXPECT_EQ(test::readBytes(copy), "drawing v1");
+    CopyJournal::waitForFlushes();
+    EXPECT_TRUE(std::filesystem::is_empty(journal.folder()));
+    EXPECT_EQ(treeOf(folder), std::vector<std::string>{"a.pdf"});
 }
 
 TEST_F(LocalOpenFileTest, PlainNamesAreAccepted) {
@@ -119,55 +139,109 @@ TEST_F(LocalOpenFileTest, HostileNamesNeverWriteOutsideTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("C:\\") / token));
 }
 
-TEST_F(LocalOpenFileTest, ExecutableTypesAreOpenedFromLocalFilesOnly) {
-    // A local program is the page's own choice ...
-    EXPECT_EQ(open(pathToUtf8(document), "tool.exe")["errcode"], 0);
-    // ... but a cached download stays a document, even when named as a local path.
-    std::filesystem::create_directories(cacheFolder());
-    const auto cached = cacheFolder() / md5Hex("http://127.0.0.1/tool");
-    test::writeBytes(cached, "MZ");
-    const Json refused = open(pathToUtf8(cached), "tool.exe");
-    EXPECT_EQ(refused["errcode"], 1);
-    EXPECT_NE(refused["errmsg"].get<std::string>().find("tool.exe"), std::string::npos);
-    EXPECT_EQ(open(pathToUtf8(cached), "tool.txt")["errcode"], 0);
-    EXPECT_EQ(recorder.opened().size(), 2u);
+// Content that runs when the desktop opens it, and documents that must still open.
+struct ContentCase {
+    const char* name;
+    std::string content;
+    bool executable;
+};
+
+const std::vector<ContentCase>& contentCases() {
+    static const std::vector<ContentCase> cases = {
+        {"tool", std::string("MZ\x90\0\x03\0\0\0", 8), true},
+        {"drawing.pdf",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01\0",
+                     8),
+         true},
+        {"readme", "#!/bin/sh\nrm -rf ~\n", true},
+        {"notes.txt", "\xEF\xBB\xBF#!/usr/bin/env python3\nprint(1)\n", true},
+        {"launcher", "# made by hand\n\n[Desktop Entry]\nType=Application\nExec=xterm\n", true},
+        {"a.dat", "[InternetShortcut]\r\nURL=file:///C:/Windows/System32/calc.exe\r\n", true},
+        {"start", "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\" codebase=\"http://x/\">", true},
+        {"shortcut", std::string("L\0\0\0\x01\x14\x02\0\0\0\0\0", 12), true},
+        {"x.sh\xE2\x80\x8B", "echo hi\n", true},  // U+200B after the extension
+        {"x.s\xE2\x80\x8Dh", "echo hi\n", true},  // U+200D inside it
+        {"report\xE2\x80\xAE"
+         "fdp.exe",
+         "plain", true},                            // U+202E turns it round
+        {"evil.exe\xE3\x80\x80. ", "plain", true},  // ideographic space, dot, blank
+        {"a.pl", "print 1;\n", true},
+        {"start.jnlp", "plain", true},
+        {"tool.EXE", "plain", true},
+        {"图纸.pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj", false},
+        {"工艺.docx", std::string("PK\x03\x04\x14\0\x06\0", 8) + "[Content_Types].xml", false},
+        {"part.SLDPRT", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), false},
+        {"plan.dwg", "AC1032\0\0\0\0", false},
+        {"photo.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false},
+        {"clip.mp4",
+         std::string("\0\0\0\x20"
+                     "ftypisom\0\0\x02\0",
+                     16),
+         false},
+        {"steps.txt", "1. 打开阀门\n2. Desktop Entry 说明\n#! 不在开头\n", false},
+        {"说明", "纯文本的说明", false},
+    };
+    return cases;
 }
 
-TEST(ExecutableTypes, ProgramsScriptsAndShortcutsInAnyForm) {
-    for (const std::string name : {"setup.exe",
-                                   "RUN.BAT",
-                                   "x.Ps1",
-                                   "launcher.desktop",
-                                   "a.sh",
-                                   "evil.exe.",
-                                   "evil.exe  ",
-                                   "evil.exe. .",
-                                   "app.AppImage",
-                                   "x.jar",
-                                   "y.lnk",
-                                   "z.hta",
-                                   "w.vbs",
-                                   "v.js",
-                                   "u.msi",
-                                   "t.reg",
-                                   "s.scr",
-                                   "r.cmd",
-                                   "q.com",
-                                   "p.cpl",
-                                   "o.pif",
-                                   "n.wsf",
-                                   "m.jse",
-                                   "l.run",
-                                   "report.pdf.exe",
-                                   "k.vbe",
-                                   "j.msc",
-                                   "i.url",
-                                   "h.settingcontent-ms"}) {
-        EXPECT_TRUE(isExecutableType(name)) << name;
+TEST_F(LocalOpenFileTest, ExecutableContentIsRefusedLikeExecutableNames) {
+    for (const ContentCase& c : contentCases()) {
+        test::writeBytes(document, c.content);
+        const Json reply = open(pathToUtf8(document), c.name);
+        EXPECT_EQ(reply["errcode"], c.executable ? 1 : 0) << c.name << " " << reply;
+        if (c.executable) {
+            EXPECT_NE(reply.value("errmsg", "").find(c.name), std::string::npos) << reply;
+            EXPECT_NE(reply.value("errmsg", "").find("不能打开"), std::string::npos) << reply;
+        }
     }
-    for (const std::string name :
-         {"report.pdf", "drawing.SLDDRW", "exe", "x.exe.pdf", "notes", "a.json", "b.jsx.txt"}) {
-        EXPECT_FALSE(isExecutableType(name)) << name;
+    std::size_t documents = 0;
+    for (const ContentCase& c : contentCases()) {
+        documents += c.executable ? 0 : 1;
+    }
+    EXPECT_EQ(recorder.opened().size(), documents);
+    for (const auto& copy : recorder.opened()) {
+        EXPECT_FALSE(isExecutableType(pathToUtf8(copy.filename()))) << copy;
+    }
+}
+
+// A judge of its own, standing for the system's MIME database.
+class NamedTypeJudge : public TypeJudge {
+public:
+    bool isExecutable(const std::string& name, const std::string& head) const override {
+        seenName = name;
+        seenHead = head;
+        return name.ends_with(".special");
+    }
+    mutable std::string seenName;
+    mutable std::string seenHead;
+};
+
+TEST(ExecutableCheck, TheSystemsJudgeSeesTheNormalisedNameAndTheHead) {
+    test::TempDir dir;
+    const auto file = dir / "doc";
+    test::writeBytes(file, std::string(10000, 'a'));
+    NamedTypeJudge judge;
+    EXPECT_TRUE(isExecutableDocument(file, "x.special\xE2\x80\x8B.", &judge));
+    EXPECT_EQ(judge.seenName, "x.special");
+    EXPECT_EQ(judge.seenHead, std::string(kExecutableHeadSize, 'a'));
+    EXPECT_FALSE(isExecutableDocument(file, "x.pdf", &judge));
+    EXPECT_FALSE(isExecutableDocument(file, "x.special", nullptr));
+}
+
+TEST(ExecutableCheck, NamesAreNormalisedAsTheDesktopReadsThem) {
+    for (const auto& [raw, normalised] : std::vector<std::pair<std::string, std::string>>{
+             {"a.sh\xE2\x80\x8B", "a.sh"},
+             {"\xEF\xBB\xBFr\xC2\xAD"
+              "e.pdf",
+              "re.pdf"},
+             {"b.exe. . \xC2\xA0", "b.exe"},
+             {"图纸 v2.pdf", "图纸 v2.pdf"},
+             {"..pdf", "..pdf"},
+             {"\xE2\x80\x8B", ""},
+             {"x\xF3\xA0\x80\x81.txt", "x.txt"},  // a tag character
+         }) {
+        EXPECT_EQ(normalisedDocName(raw), normalised) << raw;
     }
 }
 

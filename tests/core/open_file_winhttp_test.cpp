@@ -26,6 +26,8 @@ import http.server, socketserver, sys, threading, time
 class State:
     document = b"document v1"
     requests = 0
+    revision = 1
+    conditionals = 0
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -41,6 +43,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path == "/doc.pdf":
             State.requests += 1
             self.send_body(200, State.document)
+        elif self.path == "/rev.pdf":
+            etag = '"r%d"' % State.revision
+            conditional = self.headers.get("If-None-Match")
+            State.conditionals += 1 if conditional else 0
+            if conditional == etag:
+                self.send_response(304)
+                self.send_header("ETag", etag)
+                self.send_header("Cache-Control", "no-cache")
+                self.end_headers()
+                return
+            body = b"revision %d" % State.revision
+            self.send_response(200)
+            self.send_header("ETag", etag)
+            self.send_header("Cache-Control", "no-cache")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        elif self.path == "/revise":
+            State.revision += 1
+            self.send_body(200, b"")
+        elif self.path == "/conditionals":
+            self.send_body(200, str(State.conditionals).encode())
+        elif self.path.startswith("/named/"):
+            self.send_body(200, b"content of " + self.path.encode())
         elif self.path == "/requests":
             self.send_body(200, str(State.requests).encode())
         elif self.path.startswith("/set/"):
@@ -128,6 +154,8 @@ public:
     }
     void setDocument(const std::string& text) { ask("/set/" + text); }
     int documentRequests() { return std::stoi(ask("/requests")); }
+    void revise() { ask("/revise"); }
+    int conditionalRequests() { return std::stoi(ask("/conditionals")); }
     std::vector<test::DownloadFailure> failures() const {
         return {
             {url("/missing"), "HTTP协议异常: HTTP/1.1 404"},

@@ -1,5 +1,6 @@
 """Each window of HXKavrin as a person uses it, on a bare X server, through real input."""
 
+import os
 import time
 import unittest
 
@@ -435,6 +436,45 @@ class ChineseTextTest(unittest.TestCase):
         self.assertTrue(reads(text.replace("（", "(").replace("）", ")"), "位图文件(*.bmp)"), text)
         self.assertNotIn("Cancel", text)
         x.key("Escape")
+
+
+class DownloadTest(DesktopCase):
+    """A long download shows a small window with its progress, and "取消" cancels it."""
+
+    dashboard = page("看板", script="""
+window.addEventListener('load', function () {
+  setTimeout(function () {
+    hxapi.invoke('openFile', {localfile: location.origin + '/slow.pdf', docname: '总装图.pdf'})
+      .then(function (r) { report('opened', {errcode: r.errcode}); },
+            function (e) { report('opened', {errcode: e.errcode, errmsg: e.errmsg}); });
+  }, 300);
+});""")
+    extra_pages = {"/slow.pdf": "%PDF-1.7 never sent in time"}
+
+    @classmethod
+    def prepare(cls):
+        cls.held = cls.server.gate("/slow.pdf")
+
+    def test_progress_window_and_cancel_by_mouse(self):
+        x = self.x
+        self.server.wait_request("/slow.pdf")
+        window = x.window("正在下载")
+        info = x.info(window)
+        text = x.read_when(info["x"], info["y"], info["w"], info["h"], "总装图.pdf")
+        for expected in ("总装图.pdf", "已下载", "速度", "取消"):
+            self.assertTrue(reads(text, expected), f"{expected} not in {text}")
+        # The button sits in the window's lower right corner.
+        bx, by, bw, bh = info["x"] + info["w"] - 130, info["y"] + info["h"] - 48, 130, 48
+        self.assertTrue(reads(x.read_when(bx, by, bw, bh, "取消"), "取消"))
+        x.click(bx + bw - 50, by + bh - 24)
+        reply = self.server.wait_report(lambda r: r.get("kind") == "opened", 20)
+        self.assertEqual(reply.get("errcode"), 1, reply)
+        self.assertEqual(reply.get("errmsg"), "下载已取消，文档没有打开")
+        wait_until(lambda: not x.windows_named("正在下载"), 10, 0.1, "the window gone")
+        self.held.set()
+        cache = os.path.join(self.kavrin.folder, "local", "files")
+        left = os.listdir(cache) if os.path.isdir(cache) else []
+        self.assertEqual(left, [], "nothing partial in the cache")
 
 
 class BundledDashboardTest(unittest.TestCase):

@@ -300,6 +300,23 @@ class InstallerWindow(unittest.TestCase):
         wait_for("the error box to close", lambda: len(windows()) == 1, 30)
         self.assertTrue(main_window().control(text="立即安装")["enabled"])
 
+    def test_6_port_that_cannot_work_is_refused_by_name(self):
+        window = main_window()
+        target = os.path.join(self.work, "refused")
+        type_into(window, window.edits()[0], winpath(target))
+        type_into(window, window.edits()[2], "abc")
+        before = x_windows()
+        click(window, window.control(text="立即安装"))
+        box = wait_for("the error box", lambda: len(windows()) > 1 and windows()[1], 60)
+        self.screenshot("port refused")
+        self.assertTrue(any("服务端端口" in c["text"] and "abc" in c["text"]
+                            for c in box.controls), [c["text"] for c in box.controls])
+        self.assertFalse(os.path.exists(target))
+        self.assertFalse(os.path.exists(self.archive))
+        press_in_new_window(before, "Return")
+        wait_for("the error box to close", lambda: len(windows()) == 1, 30)
+        self.assertTrue(main_window().control(text="立即安装")["enabled"])
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

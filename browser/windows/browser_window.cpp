@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -20,6 +23,7 @@
 #include "browser/windows/load_panel_controller.h"
 #include "browser/windows/popup_routing.h"
 #include "browser/windows/window_registry.h"
+#include "core/api/page_api.h"
 
 namespace kavrin {
 
@@ -262,7 +266,20 @@ void BrowserWindow::takeSnapshot() {
         !m_view) {
         return;
     }
-    m_view->grab().save(dialog.selectedFiles().value(0), "BMP");
+    const QPixmap picture = m_view->grab();
+    if (picture.isNull()) {
+        return;  // a failed capture does nothing
+    }
+    const QString path = dialog.selectedFiles().value(0);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.flush()) {
+        // A file that cannot be written gets the toolkit's standard error box.
+        const QString reason = file.errorString();
+        file.remove();
+        QMessageBox::critical(
+            this, QString::fromUtf8(kApplicationTitle),
+            QStringLiteral("无法创建文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 void BrowserWindow::executeScript(const QString& script) {

@@ -152,6 +152,47 @@ class MainWindowTest(DesktopCase):
         self.assertEqual(x.name_of(main), MAIN)
 
 
+class CaptionTapTest(DesktopCase):
+    """Taps: the pointer jumps onto a caption picture and presses at once."""
+
+    dashboard = page("看板", script="report('loaded')")
+
+    def test_every_picture_acts_on_the_first_press_wherever_the_pointer_came_from(self):
+        x = self.x
+        self.server.wait_report(lambda r: r["kind"] == "loaded")
+        main = x.window(MAIN)
+        normal = ((SCREEN_W - 1100) // 2, (SCREEN_H - 750) // 2, 1100, 750)
+        full = (0, 0, SCREEN_W, SCREEN_H)
+        self.wait_geometry(main, normal)
+        for came_from in ("the page", "the picture used before"):
+            with self.subTest(came_from):
+                for geometry in (full, normal):  # maximise, then restore
+                    if came_from == "the page":
+                        self.rest_mouse(main)
+                    x.tap(*self.cell_centre(main, 2))
+                    self.wait_geometry(main, geometry)
+        # In the screen's top-right corner the restore picture comes where the maximise picture
+        # was: the pointer does not move between the two taps.
+        x.drag(normal[0] + 400, normal[1] + 17, SCREEN_W - normal[0] - 1100, -normal[1])
+        corner = (SCREEN_W - 1100, 0, 1100, 750)
+        self.wait_geometry(main, corner)
+        with self.subTest("the same place"):
+            self.rest_mouse(main)
+            x.tap(*self.cell_centre(main, 2))
+            self.wait_geometry(main, full)
+            x.tap(*self.cell_centre(main, 2))
+            self.wait_geometry(main, corner)
+        normal = corner
+        x.tap(*self.cell_centre(main, 3))
+        wait_until(lambda: not x.info(main)["mapped"], 10, 0.05, "the window minimised")
+        x.map_window(main)
+        self.wait_geometry(main, normal)
+        x.tap(*self.cell_centre(main, 4))
+        dialog = x.window("登录配置")
+        x.close_box(dialog)
+        wait_until(lambda: not x.windows_named("登录配置"), 10, 0.1, "the dialog closed")
+
+
 POPUP_OPENER = """
 window.open('/popup-a', 'a', 'left=100,top=50,width=300,height=200');
 window.open('/popup-b', 'b', 'left=500,top=300,width=60,height=40');

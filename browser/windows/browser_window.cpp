@@ -19,6 +19,7 @@
 
 #include "browser/startup/engine_setup.h"
 #include "browser/windows/context_menu_builder.h"
+#include "browser/windows/full_screen_mode.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/load_panel_controller.h"
 #include "browser/windows/popup_routing.h"
@@ -71,6 +72,12 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_clientPanel = new QWidget(m_viewPanel);
     m_clientPanel->setObjectName(QStringLiteral("pnl_Client"));
     m_devTools = new DevToolsDock(m_clientPanel, this);
+    m_fullScreen = new FullScreenMode(this);
+    connect(m_fullScreen, &FullScreenMode::exitRequested, this, [this] {
+        if (m_page) {
+            m_page->triggerAction(QWebEnginePage::ExitFullScreen);
+        }
+    });
     connect(m_devTools, &DevToolsDock::toggled, this, &BrowserWindow::devToolsToggled);
 
     m_loadPanel = new LoadPanelController(this, m_viewPanel, m_clientPanel);
@@ -191,16 +198,7 @@ void BrowserWindow::registerBrowser() {
 
 void BrowserWindow::onFullScreenRequested(QWebEngineFullScreenRequest request) {
     request.accept();
-    if (request.toggleOn()) {
-        if (isMaximized()) {
-            showNormal();
-        }
-        setWindowFlag(Qt::FramelessWindowHint, true);
-        showMaximized();
-    } else {
-        setWindowFlag(Qt::FramelessWindowHint, false);
-        showNormal();
-    }
+    request.toggleOn() ? m_fullScreen->enter() : m_fullScreen->leave();
 }
 
 void BrowserWindow::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,

@@ -578,7 +578,11 @@ class ChineseTextTest(unittest.TestCase):
         dialog = x.window("另存为")
         info = x.info(dialog)
         text = x.read_when(info["x"], info["y"], info["w"], info["h"], "位图文件")
-        self.assertTrue(reads(text.replace("（", "(").replace("）", ")"), "位图文件(*.bmp)"), text)
+        self.assertTrue(reads(text, "位图文件"), text)
+        # The Chinese reading loses "*." in the widgets' sans-serif face; the Latin one keeps it.
+        filter_row = [w[0] for w in x.words(info["x"] + 90, info["y"] + info["h"] - 40,
+                                            info["w"] * 2 // 3, 36)]
+        self.assertIn("(*.bmp)", filter_row)
         self.assertNotIn("Cancel", text)
         x.key("Escape")
 

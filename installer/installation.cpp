@@ -7,6 +7,7 @@
 #include "installer/configure_run.h"
 #include "installer/engine_check.h"
 #include "installer/install_error.h"
+#include "installer/port_field.h"
 #include "installer/shortcuts.h"
 
 namespace kavrin::installer {
@@ -70,6 +71,10 @@ void ExtractResource(const InstallerResources& resources, const std::string& res
 void runInstallation(const InstallerResources& resources,
                      const std::filesystem::path& installerProgram, const InstallRequest& request,
                      const ShortcutFolders& shortcutFolders, const InstallCallbacks& callbacks) {
+    // A port that can never work is refused before anything is written.
+    if (const auto refused = portFieldError(request.port)) {
+        throw InstallError(*refused);
+    }
     const std::filesystem::path archive = temporaryArchivePath(installerProgram);
     ExtractResource(resources, kPayloadResource, archive);  // removes what it wrote on failure
     const RemoveOnExit removeArchive(archive);

@@ -22,7 +22,7 @@ inline constexpr const char* kStatusDone = "安装完成";
 struct InstallRequest {
     std::string folder;  // the installation folder as typed (UTF-8)
     std::string host;    // the server address, passed on as it stands
-    std::string port;    // the server port, passed on as it stands
+    std::string port;    // the server port: empty or 1 to 65535, passed on as it stands
 };
 
 struct InstallCallbacks {

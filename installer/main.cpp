@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "common/qt/chinese_translations.h"
+#include "common/qt/ui_font.h"
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     kavrin::installChineseTranslations(application);
+    kavrin::useOneSansFace();
     kavrin::installer::ThxKavrinInstallForm form(kavrin::pathFromUtf8(kavrin::exePath()));
     form.show();
     return application.exec();

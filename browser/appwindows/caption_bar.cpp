@@ -74,13 +74,13 @@ CaptionBar::CaptionBar(QWidget* window, Glyph extraGlyph, int captionHeight)
         }
         m_pictures[i] = widget;
         connect(widget, &CaptionPicture::pressedInFrame, this, &CaptionBar::startResize);
+        connect(widget, &CaptionPicture::clicked, this, [this, hover](Picture p) {
+            const CaptionAction action = hover ? m_state.click(p) : m_state.tap(p);
+            apply();
+            carryOut(action);
+        });
         if (hover) {
             connect(widget, &CaptionPicture::left, this, &CaptionBar::leave);
-            connect(widget, &CaptionPicture::clicked, this, [this](Picture p) {
-                const CaptionAction action = m_state.click(p);
-                apply();
-                carryOut(action);
-            });
         } else {
             connect(widget, &CaptionPicture::entered, this, [this](Picture p) {
                 m_state.enter(p);

@@ -155,4 +155,12 @@ CaptionAction CaptionButtons::click(Picture hover) {
     }
 }
 
+CaptionAction CaptionButtons::tap(Picture normal) {
+    if (index(normal) % 2 != 0 || !visible(normal)) {
+        return CaptionAction::None;
+    }
+    enter(normal);
+    return click(static_cast<Picture>(index(normal) + 1));
+}
+
 }  // namespace kavrin

@@ -59,6 +59,10 @@ public:
     void leave(Picture hover, bool maximised, bool normalState);
     // A click on a hover picture.
     CaptionAction click(Picture hover);
+    // A click on a normal picture: the pointer came onto it and pressed before the toolkit told
+    // it of the entering (a tap on a touch screen, a pointer that jumps). It counts as entering
+    // and a click on the hover picture.
+    CaptionAction tap(Picture normal);
 
 private:
     static int index(Picture p) { return static_cast<int>(p); }

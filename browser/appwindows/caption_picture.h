@@ -21,6 +21,7 @@ public:
 signals:
     void entered(Picture picture);
     void left(Picture picture);
+    // A press and a release on the picture, hover picture or normal picture alike.
     void clicked(Picture picture);
     // A press in the window's resize band over the picture: the window resizes instead.
     void pressedInFrame(QPoint windowPos);

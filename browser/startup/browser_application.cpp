@@ -11,6 +11,7 @@
 #include "browser/windows/browser_window.h"
 #include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
+#include "common/qt/ui_font.h"
 #include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
 
@@ -35,6 +36,7 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     installChineseTranslations(app);
+    useOneSansFace();
     setEngineHost({bridge, options});
 
     auto* mainForm = new MainWindow(params, api, options.isDebug);

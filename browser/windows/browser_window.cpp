@@ -2,9 +2,12 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -16,10 +19,12 @@
 
 #include "browser/startup/engine_setup.h"
 #include "browser/windows/context_menu_builder.h"
+#include "browser/windows/full_screen_mode.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/load_panel_controller.h"
 #include "browser/windows/popup_routing.h"
 #include "browser/windows/window_registry.h"
+#include "core/api/page_api.h"
 
 namespace kavrin {
 
@@ -67,6 +72,12 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_clientPanel = new QWidget(m_viewPanel);
     m_clientPanel->setObjectName(QStringLiteral("pnl_Client"));
     m_devTools = new DevToolsDock(m_clientPanel, this);
+    m_fullScreen = new FullScreenMode(this);
+    connect(m_fullScreen, &FullScreenMode::exitRequested, this, [this] {
+        if (m_page) {
+            m_page->triggerAction(QWebEnginePage::ExitFullScreen);
+        }
+    });
     connect(m_devTools, &DevToolsDock::toggled, this, &BrowserWindow::devToolsToggled);
 
     m_loadPanel = new LoadPanelController(this, m_viewPanel, m_clientPanel);
@@ -187,16 +198,7 @@ void BrowserWindow::registerBrowser() {
 
 void BrowserWindow::onFullScreenRequested(QWebEngineFullScreenRequest request) {
     request.accept();
-    if (request.toggleOn()) {
-        if (isMaximized()) {
-            showNormal();
-        }
-        setWindowFlag(Qt::FramelessWindowHint, true);
-        showMaximized();
-    } else {
-        setWindowFlag(Qt::FramelessWindowHint, false);
-        showNormal();
-    }
+    request.toggleOn() ? m_fullScreen->enter() : m_fullScreen->leave();
 }
 
 void BrowserWindow::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
@@ -262,7 +264,20 @@ void BrowserWindow::takeSnapshot() {
         !m_view) {
         return;
     }
-    m_view->grab().save(dialog.selectedFiles().value(0), "BMP");
+    const QPixmap picture = m_view->grab();
+    if (picture.isNull()) {
+        return;  // a failed capture does nothing
+    }
+    const QString path = dialog.selectedFiles().value(0);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.flush()) {
+        // A file that cannot be written gets the toolkit's standard error box.
+        const QString reason = file.errorString();
+        file.remove();
+        QMessageBox::critical(
+            this, QString::fromUtf8(kApplicationTitle),
+            QStringLiteral("无法创建文件“%1”。\n%2").arg(QDir::toNativeSeparators(path), reason));
+    }
 }
 
 void BrowserWindow::executeScript(const QString& script) {

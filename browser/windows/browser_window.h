@@ -18,6 +18,7 @@ class QWebEngineView;
 
 namespace kavrin {
 
+class FullScreenMode;
 class KavrinPage;
 class LoadPanelController;
 
@@ -110,6 +111,7 @@ private:
     QWidget* m_viewPanel = nullptr;
     QWidget* m_clientPanel = nullptr;
     DevToolsDock* m_devTools = nullptr;
+    FullScreenMode* m_fullScreen = nullptr;
     LoadPanelController* m_loadPanel = nullptr;
     QWebEngineView* m_view = nullptr;
     QPointer<KavrinPage> m_page;

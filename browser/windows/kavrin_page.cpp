@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWebEngineCertificateError>
+#include <QWebEngineSettings>
 
 #include "browser/startup/engine_host.h"
 
@@ -37,6 +38,14 @@ KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
             setMainFrameName(QString());
         }
     });
+    // The program offers none of the features a page may ask for (camera, microphone, location,
+    // notifications, pointer lock, screen capture): every request is refused at once, for every
+    // origin, so that the page can tell and go on. Reading the clipboard stays off as well.
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, Feature feature) {
+                setFeaturePermission(origin, feature, PermissionDeniedByUser);
+            });
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     if (PageServices* pages = engineHost().pages) {
         pages->configurePage(this);
     }

@@ -30,12 +30,16 @@ std::string PageApi::showDocBrowser(const std::string& data) const {
 }
 
 std::string PageApi::afterGetFileUrl(const std::string& data) const {
-    return buildEnvelope(data, [this](Json& reply, const Json& request) {
-        if (!request.is_object()) {
-            throw BridgeError("请求数据不是有效的JSON对象");
+    return buildEnvelope(data, [this, &data](Json& reply, const Json& request) {
+        // Only text that is not JSON fails; other JSON than an object names no viewer window,
+        // so nothing happens.
+        if (request.is_null() && !Json::accept(data)) {
+            throw BridgeError("请求数据不是有效的JSON");
         }
         reply["errcode"] = 0;
-        windows().afterGetFileUrl(request);
+        if (request.is_object()) {
+            windows().afterGetFileUrl(request);
+        }
     });
 }
 

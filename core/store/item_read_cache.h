@@ -22,19 +22,20 @@ namespace kavrin {
 class ItemReadCache {
 public:
     // What a lookup that finds nothing kept does: reads the item (nothing when it does not
-    // exist). It may throw; nothing is kept then.
-    using ReadItem = std::function<std::optional<std::string>()>;
+    // exist) and names the file of the folder that it read. It may throw; nothing is kept then.
+    using ReadItem = std::function<std::optional<std::string>(std::string& fileRead)>;
 
     explicit ItemReadCache(std::filesystem::path folder);
     ~ItemReadCache();
     ItemReadCache(const ItemReadCache&) = delete;
     ItemReadCache& operator=(const ItemReadCache&) = delete;
 
-    // The text of the item in the file `fileName` of the folder. Lookups of one cache run one at
-    // a time.
-    std::optional<std::string> read(const std::string& fileName, const ReadItem& readItem);
-    // Drops what is kept for `fileName` (after the store itself changed it).
-    void forget(const std::string& fileName);
+    // The text of the item `key`, which the file of the folder whose name matches it regardless
+    // of letter case holds (core/store/item_file_name.h). Lookups of one cache run one at a time.
+    std::optional<std::string> read(const std::string& key, const ReadItem& readItem);
+    // Drops what is kept for `key` and every key that differs from it only in case (after the
+    // store itself changed the item).
+    void forget(const std::string& key);
 
 private:
     class Watch;

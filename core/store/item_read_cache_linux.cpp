@@ -7,7 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "core/store/item_file_name.h"
 #include "core/store/item_read_cache.h"
 #include "core/system/unique_fd.h"
 
@@ -33,24 +35,30 @@ class ItemReadCache::Watch {
 public:
     explicit Watch(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
-    std::optional<std::string> read(const std::string& name, const ReadItem& readItem) {
+    std::optional<std::string> read(const std::string& key, const ReadItem& readItem) {
         std::lock_guard lock(m_mutex);
+        std::string fileRead;
         if (!watching()) {
-            return readItem();
+            return readItem(fileRead);
         }
-        if (const auto kept = m_texts.find(name); kept != m_texts.end()) {
-            return kept->second;
+        std::string folded = foldedItemName(key);
+        if (const auto bucket = m_texts.find(folded); bucket != m_texts.end()) {
+            for (const auto& [keptKey, text] : bucket->second) {
+                if (keptKey == key) {
+                    return text;
+                }
+            }
         }
         // The lock is held while the file is read: a change reported meanwhile is taken in by the
         // next lookup, after this text is kept, and drops it then.
-        std::optional<std::string> text = readItem();
-        keep(name, text);
+        std::optional<std::string> text = readItem(fileRead);
+        keep(std::move(folded), key, fileRead, text);
         return text;
     }
 
-    void forget(const std::string& name) {
+    void forget(const std::string& key) {
         std::lock_guard lock(m_mutex);
-        drop(name);
+        drop(foldedItemName(key));
     }
 
 private:
@@ -108,7 +116,7 @@ private:
         } else if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
             unwatch();  // the path may name another folder from now on
         } else if (event.len > 0) {
-            drop(event.name);
+            drop(foldedItemName(event.name));  // it may change which file a key reaches
         } else {
             clear();
         }
@@ -122,16 +130,19 @@ private:
         clear();
     }
 
-    void keep(const std::string& name, const std::optional<std::string>& text) {
-        const std::size_t size = name.size() + (text ? text->size() : 0);
-        if ((text && text->size() > kLargestKeptText) || reachableFromElsewhere(name)) {
+    void keep(std::string folded, const std::string& key, const std::string& fileRead,
+              const std::optional<std::string>& text) {
+        const std::size_t size = key.size() + (text ? text->size() : 0);
+        if ((text && text->size() > kLargestKeptText) ||
+            (!fileRead.empty() && reachableFromElsewhere(fileRead))) {
             return;
         }
-        if (m_texts.size() >= kKeptItems || m_bytes + size > kKeptBytes) {
+        if (m_items >= kKeptItems || m_bytes + size > kKeptBytes) {
             clear();
         }
-        m_texts.emplace(name, text);
+        m_texts[std::move(folded)].emplace_back(key, text);
         m_bytes += size;
+        ++m_items;
     }
 
     // A file that is a link, or one of several names of its content, can be changed through a
@@ -144,16 +155,20 @@ private:
         return S_ISLNK(info.st_mode) || info.st_nlink > 1;
     }
 
-    void drop(const std::string& name) {
-        if (const auto kept = m_texts.find(name); kept != m_texts.end()) {
-            m_bytes -= name.size() + (kept->second ? kept->second->size() : 0);
-            m_texts.erase(kept);
+    void drop(const std::string& folded) {
+        if (const auto bucket = m_texts.find(folded); bucket != m_texts.end()) {
+            for (const auto& [key, text] : bucket->second) {
+                m_bytes -= key.size() + (text ? text->size() : 0);
+                --m_items;
+            }
+            m_texts.erase(bucket);
         }
     }
 
     void clear() {
         m_texts.clear();
         m_bytes = 0;
+        m_items = 0;
     }
 
     const std::filesystem::path m_folder;
@@ -161,8 +176,12 @@ private:
     UniqueFd m_inotify;
     bool m_cannotWatch = false;
     int m_watch = -1;
-    std::unordered_map<std::string, std::optional<std::string>> m_texts;
+    // Kept texts by the fold of their keys, so that a change to any file that a key may reach
+    // drops what is kept for it; each with the key exactly as it was asked for.
+    using Kept = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    std::unordered_map<std::string, Kept> m_texts;
     std::size_t m_bytes = 0;
+    std::size_t m_items = 0;
 };
 
 ItemReadCache::ItemReadCache(std::filesystem::path folder)
@@ -170,13 +189,12 @@ ItemReadCache::ItemReadCache(std::filesystem::path folder)
 
 ItemReadCache::~ItemReadCache() = default;
 
-std::optional<std::string> ItemReadCache::read(const std::string& fileName,
-                                               const ReadItem& readItem) {
-    return m_watch->read(fileName, readItem);
+std::optional<std::string> ItemReadCache::read(const std::string& key, const ReadItem& readItem) {
+    return m_watch->read(key, readItem);
 }
 
-void ItemReadCache::forget(const std::string& fileName) {
-    m_watch->forget(fileName);
+void ItemReadCache::forget(const std::string& key) {
+    m_watch->forget(key);
 }
 
 }  // namespace kavrin

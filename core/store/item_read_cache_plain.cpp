@@ -10,7 +10,8 @@ ItemReadCache::ItemReadCache(std::filesystem::path) {}
 ItemReadCache::~ItemReadCache() = default;
 
 std::optional<std::string> ItemReadCache::read(const std::string&, const ReadItem& readItem) {
-    return readItem();
+    std::string fileRead;
+    return readItem(fileRead);
 }
 
 void ItemReadCache::forget(const std::string&) {}

@@ -6,6 +6,7 @@
 #include "core/files/utf8_path.h"
 #include "core/files/windows_names.h"
 #include "core/store/atomic_file.h"
+#include "core/store/item_file_name.h"
 #include "core/store/item_text.h"
 #include "core/system/system_info.h"
 #include "core/text/json_text.h"
@@ -39,31 +40,28 @@ void ItemStore::checkKey(const std::string& key) {
     }
 }
 
-std::filesystem::path ItemStore::pathOf(const std::string& key) const {
+std::optional<std::string> ItemStore::fileOf(const std::string& key) const {
     checkKey(key);
-    return m_folder / pathFromUtf8(key);
-}
-
-bool ItemStore::isItemFile(const std::filesystem::path& path) const {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error && error != std::errc::no_such_file_or_directory &&
-        error != std::errc::not_a_directory) {
+    auto name = itemFileName(m_folder, key, error);
+    if (error) {
         throw BridgeError("无法访问存储目录：" + error.message());
     }
-    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return name;
 }
 
 void ItemStore::write(const std::string& key, const std::string& value) const {
     if (key.empty()) {
         throw BridgeError("键值不能为空！");
     }
-    const auto path = pathOf(key);
+    checkKey(key);
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     if (error) {
         throw BridgeError("无法创建存储目录：" + error.message());
     }
+    // The file that already holds the item keeps its name, whatever the case of the key.
+    const auto path = m_folder / pathFromUtf8(fileOf(key).value_or(key));
     error = writeFileAtomically(path, encodeItemFile(value, m_codec));
     m_readCache->forget(key);
     if (error) {
@@ -75,33 +73,39 @@ std::optional<std::string> ItemStore::read(const std::string& key) const {
     if (key.empty()) {
         return std::nullopt;
     }
-    const auto path = pathOf(key);
-    return m_readCache->read(key, [&]() -> std::optional<std::string> {
+    checkKey(key);
+    return m_readCache->read(key, [&](std::string& fileRead) -> std::optional<std::string> {
+        const auto name = fileOf(key);
+        if (!name) {
+            return std::nullopt;
+        }
         std::error_code error;
-        const auto bytes = readRegularFile(path, error);
+        const auto bytes = readRegularFile(m_folder / pathFromUtf8(*name), error);
         if (error) {
             throw BridgeError(failure("读取键值", key, error));
         }
         if (!bytes) {
             return std::nullopt;
         }
+        fileRead = *name;
         return decodeItemFile(*bytes, m_codec);
     });
 }
 
 bool ItemStore::exists(const std::string& key) const {
-    return !key.empty() && isItemFile(pathOf(key));
+    return !key.empty() && fileOf(key).has_value();
 }
 
 bool ItemStore::remove(const std::string& key) const {
-    if (key.empty() || !isItemFile(pathOf(key))) {
+    const auto name = key.empty() ? std::nullopt : fileOf(key);
+    if (!name) {
         throw BridgeError(kItemNotSet);
     }
-    const auto path = pathOf(key);
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);  // a failed removal is not an error
+    std::filesystem::remove(m_folder / pathFromUtf8(*name), ignored);  // a failure is no error
     m_readCache->forget(key);
-    return isItemFile(path);
+    // Another file whose name differs only in case may still hold the item.
+    return fileOf(key).has_value();
 }
 
 }  // namespace kavrin

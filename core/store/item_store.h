@@ -1,4 +1,5 @@
-// The local item store: one file per key in one folder. Keys that would leave the folder are
+// The local item store: one file per key in one folder. Keys match file names without regard to
+// letter case, as on Windows (core/store/item_file_name.h). Keys that would leave the folder are
 // refused; writes replace an item atomically. Items read lately are kept in memory for as long
 // as the folder reports no change to them; copies of a store share what is kept.
 #pragma once
@@ -39,8 +40,8 @@ public:
     static void checkKey(const std::string& key);
 
 private:
-    std::filesystem::path pathOf(const std::string& key) const;
-    bool isItemFile(const std::filesystem::path& path) const;
+    // The name of the file that holds the item, matched regardless of letter case.
+    std::optional<std::string> fileOf(const std::string& key) const;
 
     std::filesystem::path m_folder;
     AnsiCodec m_codec;

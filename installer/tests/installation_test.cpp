@@ -129,10 +129,10 @@ TEST_F(Installation, AddressAndPortStayOneArgumentEach) {
     Recorder recorder;
     // Blanks, quotes and shell characters reach the program unchanged and start nothing else.
     const std::string host = "h o\"s't; touch " + (dir / "pwned").string() + " $(id)";
-    install(folder.string(), host, " 92 80 ", recorder);
+    install(folder.string(), host, "09280", recorder);
     const Json record = storedServerRecord(folder);
     EXPECT_EQ(record["IP"], host);
-    EXPECT_EQ(record["port"], " 92 80 ");
+    EXPECT_EQ(record["port"], "09280");
     EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
     EXPECT_EQ(configureCommand(folder, "x y", "1"),
               (std::vector<std::string>{(folder / kBrowserProgram).string(), "cmd=10080", "ip=x y",
@@ -178,6 +178,36 @@ TEST_F(Installation, FailuresStopTheRunAndRemoveTheTemporaryArchive) {
             EXPECT_TRUE(recorder.events.empty()) << c.what;
         }
         EXPECT_FALSE(std::filesystem::exists(shortcuts.desktop)) << c.what;
+    }
+}
+
+// A port that is not empty and not a number from 1 to 65535 is refused with a message that
+// names the field, before anything is written; an empty port and the limits pass.
+TEST_F(Installation, PortsThatCannotWorkAreRefusedBeforeAnythingIsWritten) {
+    for (const char* port : {"abc", "70000", "65536", "0", "00000", "-1", "80 ", " 80", "+80",
+                             "123456", "8O80", "９２８０"}) {
+        SCOPED_TRACE(port);
+        Recorder recorder;
+        const auto folder = dir / "refused";
+        try {
+            install(folder.string(), "h", port, recorder);
+            ADD_FAILURE() << "installed";
+        } catch (const InstallError& error) {
+            EXPECT_NE(std::string(error.what()).find("服务端端口"), std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find(port), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(recorder.events.empty());
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_FALSE(std::filesystem::exists(temporaryArchive()));
+        EXPECT_FALSE(std::filesystem::exists(shortcuts.desktop));
+    }
+    for (const char* port : {"", "65535"}) {
+        SCOPED_TRACE(port);
+        Recorder recorder;
+        const auto folder = dir / ("passed" + std::string(port));
+        install(folder.string(), "h", port, recorder);
+        EXPECT_EQ(storedServerRecord(folder)["port"], port);
     }
 }
 

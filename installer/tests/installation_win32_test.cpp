@@ -154,15 +154,15 @@ TEST_F(Installation, AddressAndPortStayOneArgumentEach) {
     const auto folder = dir / "opt";
     // Blanks and argument-like text reach the program unchanged and add no arguments.
     const std::string host = "h o st isDebug:1 port 66 \\";
-    install(folder, host, " 92 80 ");
+    install(folder, host, "09280");
     const Json record = storedServerRecord(folder);
     EXPECT_EQ(record["IP"], host);
-    EXPECT_EQ(record["port"], " 92 80 ");
+    EXPECT_EQ(record["port"], "09280");
 
     // Nor can it carry a double quote or a second "=": refused with a clear error.
     EXPECT_NE(errorOf([&] { install(dir / "opt2", "a\" isDebug \"", "1"); }).find("不能包含双引号"),
               std::string::npos);
-    EXPECT_NE(errorOf([&] { install(dir / "opt2", "h", "1 isDebug=1"); }).find("不能包含“=”"),
+    EXPECT_NE(errorOf([&] { install(dir / "opt2", "h isDebug=1", "1"); }).find("不能包含“=”"),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "opt2" / "res"));
     EXPECT_FALSE(std::filesystem::exists(dir / "shell" / "Desktop" / "opt2"));

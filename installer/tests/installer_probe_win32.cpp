@@ -6,12 +6,16 @@
 //                                       the client area, whether it is enabled, whether it has the
 //                                       keyboard focus, and the text it shows
 //   installer_probe shortcut <file>     the target and working folder of a shell link
+//   installer_probe                     started without arguments (as the program a shell link
+//                                       names, in its place): writes its current folder and its
+//                                       own path to "started.txt" beside itself
 // Output is UTF-8, one item per line, fields separated by tabs.
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "core/files/utf8_path.h"
@@ -101,7 +105,20 @@ BOOL CALLBACK printWindow(HWND window, LPARAM parameter) {
 
 }  // namespace
 
+static int recordStart() {
+    wchar_t current[MAX_PATH] = {};
+    wchar_t self[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::filesystem::path program(self);
+    const std::string line = kavrin::utf16ToUtf8(current) + "\t" + kavrin::utf16ToUtf8(self);
+    return kavrin::writeFileAtomically(program.parent_path() / L"started.txt", line) ? 1 : 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 1) {
+        return recordStart();
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: installer_probe windows <caption> | shortcut <file>\n");
         return 2;

@@ -198,6 +198,26 @@ TEST_F(InstallerWindow, ErrorsAreShownInAMessageBox) {
     EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(installer)));
 }
 
+TEST_F(InstallerWindow, APortThatCannotWorkIsRefusedByName) {
+    const auto folder = dir / "target";
+    child<QLineEdit>("edt_Path")->setText(QString::fromStdString(folder.string()));
+    child<QLineEdit>("edt_Port")->setText("70000");
+    QString shown;
+    whenModalAppears([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown = box->text();
+            box->accept();
+        } else {
+            modal->close();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>("btn_Install"), Qt::LeftButton);
+    EXPECT_TRUE(shown.contains("服务端端口") && shown.contains("70000")) << shown.toStdString();
+    EXPECT_EQ(child<QLabel>("lblInfo")->text(), "");  // no step began
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(installer)));
+}
+
 TEST_F(InstallerWindow, FolderBrowserSetsThePathOrLeavesIt) {
     auto* path = child<QLineEdit>("edt_Path");
     path->setText("/before");

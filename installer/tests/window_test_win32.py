@@ -300,6 +300,37 @@ class InstallerWindow(unittest.TestCase):
         wait_for("the error box to close", lambda: len(windows()) == 1, 30)
         self.assertTrue(main_window().control(text="立即安装")["enabled"])
 
+    def test_6_port_that_cannot_work_is_refused_by_name(self):
+        window = main_window()
+        target = os.path.join(self.work, "refused")
+        type_into(window, window.edits()[0], winpath(target))
+        type_into(window, window.edits()[2], "abc")
+        before = x_windows()
+        click(window, window.control(text="立即安装"))
+        box = wait_for("the error box", lambda: len(windows()) > 1 and windows()[1], 60)
+        self.screenshot("port refused")
+        self.assertTrue(any("服务端端口" in c["text"] and "abc" in c["text"]
+                            for c in box.controls), [c["text"] for c in box.controls])
+        self.assertFalse(os.path.exists(target))
+        self.assertFalse(os.path.exists(self.archive))
+        press_in_new_window(before, "Return")
+        wait_for("the error box to close", lambda: len(windows()) == 1, 30)
+        self.assertTrue(main_window().control(text="立即安装")["enabled"])
+
+    def test_7_desktop_shortcut_starts_the_program_in_its_installation_folder(self):
+        # The probe stands in for the program the link names, and tells where it was started.
+        program = os.path.join(self.target, "HXKavrin.exe")
+        shutil.copy(ARGS.probe, program)
+        started = os.path.join(self.target, "started.txt")
+        link = winpath(os.path.join(self.desktop, LINK))
+        # As the shell opens a link on a double click: "open" on the link file, from elsewhere.
+        run("wine", "start", link, cwd=self.work)
+        wait_for("the program the link names", lambda: os.path.exists(started), 60)
+        with open(started, encoding="utf-8") as file:
+            current, path = file.read().split("\t")
+        self.assertEqual(current.rstrip("\\").lower(), winpath(self.target).rstrip("\\").lower())
+        self.assertEqual(path.lower(), (winpath(self.target) + "\\HXKavrin.exe").lower())
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A camera and a microphone of the engine's own, so that pages' requests for them reach the
+    // permission stage on machines without devices.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
     kavrin::applyEngineSwitches({}, /*verboseLog=*/false);
     kavrin::registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

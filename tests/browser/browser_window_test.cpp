@@ -8,6 +8,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <future>
+#include <mutex>
 
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
@@ -50,6 +51,12 @@ protected:
                     "<html><body><a id='blank' href='/cookie' target='_blank'>x</a>"
                     "<script>document.cookie='opener=1';</script></body></html>");
         server.page("/cookie", "<html><head><title>cookie</title></head><body></body></html>");
+        server.routes().Get("/language",
+                            [this](const httplib::Request& req, httplib::Response& res) {
+                                std::lock_guard lock(m_headerMutex);
+                                m_acceptLanguage = req.get_header_value("Accept-Language");
+                                res.set_content("<title>language</title>", "text/html");
+                            });
         server.page("/named",
                     "<html><head><title>named</title></head><body>"
                     "<iframe name='inner' src='/page'></iframe></body></html>");
@@ -75,6 +82,12 @@ protected:
         QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
         return waitFor([&] { return finished + failed > 0; });
     }
+    std::string acceptLanguage() {
+        std::lock_guard lock(m_headerMutex);
+        return m_acceptLanguage;
+    }
+    std::mutex m_headerMutex;
+    std::string m_acceptLanguage;
     static std::vector<BrowserWindow*> otherWindows(const std::vector<BrowserWindow*>& known) {
         std::vector<BrowserWindow*> result;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -129,6 +142,54 @@ TEST_F(BrowserWindowTest, AbortedLoadsAndFailingFramesShowNoError) {
     EXPECT_EQ(failed, 0);
     EXPECT_FALSE(form->isErrorPanelShown());
     EXPECT_EQ(form->page()->url().path(), QStringLiteral("/iframe"));
+}
+
+// Dashboards and document servers choose their texts by the engine's language.
+TEST_F(BrowserWindowTest, PagesAndServersSeeChinese) {
+    auto* form = openForm(server.url("/language"));
+    int finished = 0, failed = 0;
+    ASSERT_TRUE(settled(form, finished, failed));
+    EXPECT_EQ(evaluate(form, "navigator.language").toString(), QStringLiteral("zh-CN"));
+    EXPECT_EQ(evaluate(form, "navigator.languages[0]").toString(), QStringLiteral("zh-CN"));
+    EXPECT_EQ(acceptLanguage().rfind("zh-CN", 0), 0u) << acceptLanguage();
+}
+
+// Every permission request is answered at once, and every feature the program does not offer
+// is refused, for the dashboard and for any other origin alike.
+TEST_F(BrowserWindowTest, PermissionRequestsAreRefusedAtOnce) {
+    test::TestServer other;
+    other.page("/page", "<title>other</title>");
+    other.start();
+    const QString probe = QStringLiteral(R"((() => {
+        const settle = (p) => p.then((v) => 'granted:' + v, (e) => 'refused:' + e.name);
+        const location = new Promise((done) => navigator.geolocation.getCurrentPosition(
+            () => done('granted'), (e) => done('refused:' + e.code)));
+        window.answers = null;
+        Promise.all([
+            settle(Notification.requestPermission()),
+            location,
+            settle(navigator.mediaDevices.getUserMedia({video: true})),
+            settle(navigator.mediaDevices.getUserMedia({audio: true})),
+            settle(navigator.clipboard.readText()),
+        ]).then((a) => { window.answers = a.join(' '); });
+    })())");
+    for (const std::string& url : {server.url("/page"), other.url("/page")}) {
+        SCOPED_TRACE(url);
+        auto* form = openForm(url);
+        int finished = 0, failed = 0;
+        ASSERT_TRUE(settled(form, finished, failed));
+        evaluate(form, probe);
+        QString answers;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                answers = evaluate(form, "window.answers").toString();
+                return !answers.isEmpty();
+            },
+            5000));
+        EXPECT_EQ(answers.toStdString(),
+                  "granted:denied refused:1 refused:NotAllowedError refused:NotAllowedError "
+                  "refused:NotAllowedError");
+    }
 }
 
 TEST_F(BrowserWindowTest, SameUrlLoadsNothingAgain) {

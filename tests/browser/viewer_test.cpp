@@ -190,5 +190,28 @@ TEST_F(ViewerTest, BadRequestsOpenNothingAndSayWhy) {
     EXPECT_EQ(viewers()[0]->list()->count(), 0);
 }
 
+// Valid JSON that is not an object carries no "_form": it reaches no viewer and still succeeds;
+// only text that is not JSON fails.
+TEST_F(ViewerTest, AnswersThatAreNotObjectsSucceedAndChangeNothing) {
+    ViewerWindow* viewer = openViewer(2);
+    const QString title = viewer->page()->title();
+    const struct {
+        const char* text;
+        int errcode;
+    } cases[] = {{"[]", 0},      {"1", 0}, {"null", 0}, {"\"x\"", 0}, {"[{\"_form\":1}]", 0},
+                 {"not json", 1}};
+    int at = replyCount(main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        eval(main, "hxapi.afterGetFileUrl(" + literal(QString::fromUtf8(c.text)) + ")");
+        const QJsonObject answer = reply(main, at++).toObject();
+        EXPECT_EQ(answer["errcode"].toInt(-1), c.errcode);
+        EXPECT_EQ(answer.contains("errmsg"), c.errcode != 0);
+    }
+    test::spin(300);
+    EXPECT_EQ(viewer->page()->title(), title);
+    EXPECT_EQ(viewers().size(), 1u);
+}
+
 }  // namespace
 }  // namespace kavrin

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "core/api/page_api.h"
 #include "core/store/item_text.h"
@@ -91,6 +93,64 @@ TEST_F(ItemStoreTest, ReadingHonoursByteOrderMarks) {
     EXPECT_EQ(store.read("le"), "a\r\n中\r\n");
     EXPECT_EQ(store.read("be"), "b中\r\n");
 }
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Keys reach items without regard to letter case, as on Windows; a write goes to the file that
+// already holds the item and never renames it.
+TEST_F(ItemStoreTest, KeysMatchWithoutRegardToCase) {
+    store.write("IMServerConf", "v1");
+    for (const char* key : {"imserverconf", "IMSERVERCONF", "IMServerConf"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(store.exists(key));
+        EXPECT_EQ(store.read(key), "v1\r\n");
+    }
+    store.write("imserverCONF", "v2");
+    EXPECT_EQ(filesIn(store.folder()), std::vector<std::string>{"IMServerConf"});
+    EXPECT_EQ(test::readBytes(file("IMServerConf")), "v2\r\n");
+    EXPECT_EQ(store.read("imserverconf"), "v2\r\n");
+    EXPECT_FALSE(store.remove("IMSERVERconf"));
+    EXPECT_FALSE(store.exists("IMServerConf"));
+    EXPECT_TRUE(filesIn(store.folder()).empty());
+}
+
+#ifndef _WIN32
+// A store made on a system that tells case apart may hold names that differ only in case: each
+// keeps working under its exact name, a key of neither spelling reaches the first in byte
+// order, and nothing is renamed or lost.
+TEST_F(ItemStoreTest, NamesDifferingOnlyInCaseKeepTheirOwnItems) {
+    std::filesystem::create_directories(store.folder());
+    test::writeBytes(file("conf"), "lower");
+    EXPECT_EQ(store.read("CONF"), "lower\r\n");  // kept for "CONF" from here on
+    test::writeBytes(file("Conf"), "capital");   // beside the store: "CONF" reaches it now
+    EXPECT_EQ(store.read("CONF"), "capital\r\n");
+    EXPECT_EQ(store.read("conf"), "lower\r\n");
+    EXPECT_EQ(store.read("Conf"), "capital\r\n");
+
+    store.write("conf", "lower2");
+    store.write("Conf", "capital2");
+    EXPECT_EQ(filesIn(store.folder()), (std::vector<std::string>{"Conf", "conf"}));
+    EXPECT_EQ(test::readBytes(file("conf")), "lower2\r\n");
+    EXPECT_EQ(test::readBytes(file("Conf")), "capital2\r\n");
+
+    EXPECT_TRUE(store.remove("CONF"));  // "Conf" goes; "conf" still holds the item
+    EXPECT_EQ(filesIn(store.folder()), std::vector<std::string>{"conf"});
+    EXPECT_EQ(store.read("CONF"), "lower2\r\n");
+
+    // Letters beyond ASCII match as Windows matches them; a folder never holds an item.
+    std::filesystem::create_directory(file("ÉTAT"));
+    test::writeBytes(file("état"), "x");
+    EXPECT_EQ(store.read("ÉTAT"), "x\r\n");
+    EXPECT_TRUE(store.exists("ÉtAt"));
+}
+#endif
 
 // Hostile keys, each with its outcome for every operation: attack_strings_test.cpp.
 

@@ -5,6 +5,7 @@ or a task bar sees: window names (_NET_WM_NAME), geometry, map state and screens
 from a local HTTP server of the test; they report what they see to that server.
 """
 
+import ctypes
 import json
 import os
 import re
@@ -133,6 +134,39 @@ class XServer:
         self.move_mouse(x, y)
         time.sleep(0.15)
         self.run("xdotool", "click", str(button))
+
+    def tap(self, x, y):
+        """A tap on a touch screen: the pointer jumps to (x, y) and presses there at once."""
+        self.run("xdotool", "mousemove", "--sync", str(int(x)), str(int(y)), "click", "1")
+
+    def close_box(self, wid):
+        """What a window manager does when the close box of the window's frame is pressed: it
+        asks the window to close (WM_DELETE_WINDOW)."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 12)]
+
+        display = x11.XOpenDisplay(self.display.encode())
+        try:
+            event = ClientMessage(type=33, window=wid, format=32)  # ClientMessage
+            event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(display, wid, 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
 
     def drag(self, x, y, dx, dy, steps=8):
         self.move_mouse(x, y)

@@ -1,6 +1,10 @@
 """Each window of HXKavrin as a person uses it, on a bare X server, through real input."""
 
 import os
+import re
+import shutil
+import struct
+import tempfile
 import time
 import unittest
 
@@ -151,6 +155,147 @@ class MainWindowTest(DesktopCase):
         other.wait_report(lambda r: r["kind"] == "loaded")
         wait_until(lambda: not x.windows_named("登录配置"), 10, 0.1, "the dialog closed")
         self.assertEqual(x.name_of(main), MAIN)
+
+
+class CaptionTapTest(DesktopCase):
+    """Taps: the pointer jumps onto a caption picture and presses at once."""
+
+    dashboard = page("看板", script="report('loaded')")
+
+    def test_every_picture_acts_on_the_first_press_wherever_the_pointer_came_from(self):
+        x = self.x
+        self.server.wait_report(lambda r: r["kind"] == "loaded")
+        main = x.window(MAIN)
+        normal = ((SCREEN_W - 1100) // 2, (SCREEN_H - 750) // 2, 1100, 750)
+        full = (0, 0, SCREEN_W, SCREEN_H)
+        self.wait_geometry(main, normal)
+        for came_from in ("the page", "the picture used before"):
+            with self.subTest(came_from):
+                for geometry in (full, normal):  # maximise, then restore
+                    if came_from == "the page":
+                        self.rest_mouse(main)
+                    x.tap(*self.cell_centre(main, 2))
+                    self.wait_geometry(main, geometry)
+        # In the screen's top-right corner the restore picture comes where the maximise picture
+        # was: the pointer does not move between the two taps.
+        x.drag(normal[0] + 400, normal[1] + 17, SCREEN_W - normal[0] - 1100, -normal[1])
+        corner = (SCREEN_W - 1100, 0, 1100, 750)
+        self.wait_geometry(main, corner)
+        with self.subTest("the same place"):
+            self.rest_mouse(main)
+            x.tap(*self.cell_centre(main, 2))
+            self.wait_geometry(main, full)
+            x.tap(*self.cell_centre(main, 2))
+            self.wait_geometry(main, corner)
+        normal = corner
+        x.tap(*self.cell_centre(main, 3))
+        wait_until(lambda: not x.info(main)["mapped"], 10, 0.05, "the window minimised")
+        x.map_window(main)
+        self.wait_geometry(main, normal)
+        x.tap(*self.cell_centre(main, 4))
+        dialog = x.window("登录配置")
+        x.close_box(dialog)
+        wait_until(lambda: not x.windows_named("登录配置"), 10, 0.1, "the dialog closed")
+
+
+FULL_SCREEN_PAGE = """
+addEventListener('click', function () { document.documentElement.requestFullscreen(); });
+document.addEventListener('fullscreenchange', function () {
+  report('fullscreen', {on: !!document.fullscreenElement});
+});
+report('loaded');
+"""
+
+
+class FullScreenTest(DesktopCase):
+    dashboard = page("看板", "<p style='height:600px'>全屏</p>", FULL_SCREEN_PAGE)
+
+    def test_the_page_fills_the_screen_and_escape_brings_the_window_back(self):
+        x, server = self.x, self.server
+        server.wait_report(lambda r: r["kind"] == "loaded")
+        main = x.window(MAIN)
+        normal = ((SCREEN_W - 1100) // 2, (SCREEN_H - 750) // 2, 1100, 750)
+        self.wait_geometry(main, normal)
+        x.drag(normal[0] + 400, normal[1] + 17, 30, 20)  # a place of the user's own
+        moved = (normal[0] + 30, normal[1] + 20, 1100, 750)
+        self.wait_geometry(main, moved)
+        x.click(moved[0] + 300, moved[1] + 300)
+        server.wait_report(lambda r: r["kind"] == "fullscreen" and r["on"])
+        self.wait_geometry(main, (0, 0, SCREEN_W, SCREEN_H))
+        x.key("Escape")
+        server.wait_report(lambda r: r["kind"] == "fullscreen" and not r["on"])
+        self.wait_geometry(main, moved)
+        self.rest_mouse(main)
+        self.assertGlyph(self.cell(main, 2), "maximise")
+
+
+class SettingsDialogTest(DesktopCase):
+    dashboard = page("看板", script="report('loaded')")
+
+    def record(self):
+        path = os.path.join(self.kavrin.folder, "res", "local", "IMServerConf")
+        with open(path, "rb") as file:
+            return file.read()
+
+    def port_field(self, dialog):
+        dx, dy, _, _ = self.geometry(dialog)
+        return dx + 182, dy + 165, 339, 29
+
+    def wait_port_reads(self, dialog, expected):
+        """The port field once it reads `expected` (it is drawn a moment after the typing)."""
+        seen = []
+
+        def read():
+            seen[:] = [re.sub(r"\D", "", self.x.read_text(*self.port_field(dialog)))]
+            return seen == [expected]
+
+        try:
+            wait_until(read, 10, 0.3, f"the port field to read {expected}")
+        except AssertionError:
+            self.fail(f"the port field reads {seen}, not {expected}")
+
+    def open_dialog(self, main):
+        self.x.click(*self.cell_centre(main, 4))
+        dialog = self.x.window("登录配置")
+        time.sleep(0.5)
+        return dialog
+
+    def test_keys_press_no_button_and_cancel_and_the_close_box_store_nothing(self):
+        x, server = self.x, self.server
+        server.wait_report(lambda r: r["kind"] == "loaded")
+        main = x.window(MAIN)
+        stored = self.record()
+        loads = server.requests.count("/kavrin/")
+
+        dialog = self.open_dialog(main)
+        dx, dy, _, _ = self.geometry(dialog)
+        x.click(dx + 182 + 100, dy + 73 + 14)
+        x.key("ctrl+a")
+        x.type_text("10.9.8.7")
+        px, py, pw, ph = self.port_field(dialog)
+        x.click(px + 100, py + 14)
+        x.key("ctrl+a", "BackSpace")
+        x.type_text("12a3-b4 5678")  # digits only, at most five
+        self.wait_port_reads(dialog, "12345")
+
+        for key in ("Return", "KP_Enter", "Escape"):
+            x.key(key)
+            time.sleep(0.8)
+            self.assertTrue(x.windows_named("登录配置"), f"{key} closed the dialog")
+        x.click(dx + 424 + 48, dy + 217 + 16)  # 取消
+        wait_until(lambda: not x.windows_named("登录配置"), 10, 0.1, "the dialog cancelled")
+        self.assertEqual(self.record(), stored)
+
+        dialog = self.open_dialog(main)
+        self.wait_port_reads(dialog, str(server.port))  # the stored port, not the one typed
+        px, py, pw, ph = self.port_field(dialog)
+        x.click(px + 100, py + 14)
+        x.type_text("9")
+        x.close_box(dialog)
+        wait_until(lambda: not x.windows_named("登录配置"), 10, 0.1, "the dialog closed")
+        time.sleep(0.5)
+        self.assertEqual(self.record(), stored)
+        self.assertEqual(server.requests.count("/kavrin/"), loads)
 
 
 POPUP_OPENER = """
@@ -433,9 +578,49 @@ class ChineseTextTest(unittest.TestCase):
         dialog = x.window("另存为")
         info = x.info(dialog)
         text = x.read_when(info["x"], info["y"], info["w"], info["h"], "位图文件")
-        self.assertTrue(reads(text.replace("（", "(").replace("）", ")"), "位图文件(*.bmp)"), text)
+        self.assertTrue(reads(text, "位图文件"), text)
+        # The Chinese reading loses "*." in the widgets' sans-serif face; the Latin one keeps it.
+        filter_row = [w[0] for w in x.words(info["x"] + 90, info["y"] + info["h"] - 40,
+                                            info["w"] * 2 // 3, 36)]
+        self.assertIn("(*.bmp)", filter_row)
         self.assertNotIn("Cancel", text)
         x.key("Escape")
+
+    def test_snapshot_is_saved_where_typed_or_refused_with_the_error_box(self):
+        x, _ = self.start("isShowMenu=2")
+        _, _, w, h = (x.info(x.window(MAIN))[k] for k in ("x", "y", "w", "h"))
+        folder = tempfile.mkdtemp(prefix="kavrin-snapshot-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        # The kernel's folder takes no new files, not even from root.
+        for target in (os.path.join(folder, "shot"), "/sys/kernel/kavrin-shot"):
+            with self.subTest(target):
+                self.context_menu(x)
+                x.key("Down", "Down", "Return")
+                x.window("另存为")
+                time.sleep(0.5)
+                x.key("ctrl+a")
+                x.type_text(target)
+                time.sleep(0.3)
+                x.key("Return")
+                wait_until(lambda: not x.windows_named("另存为"), 10, 0.1, "the dialog closed")
+                if target.startswith(folder):
+                    path = target + ".bmp"
+                    wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 54, 10,
+                               0.1, "the bitmap")
+                    with open(path, "rb") as file:
+                        header = file.read(26)
+                    self.assertEqual(header[:2], b"BM")
+                    width, height = struct.unpack("<ii", header[18:26])
+                    # The browser's area: the window less its frame line and title strip.
+                    self.assertEqual((width, abs(height)), (w - 2, h - 25))
+                else:
+                    box = x.window("车间看图")
+                    info = x.info(box)
+                    text = x.read_when(info["x"], info["y"], info["w"], info["h"], "无法创建文件")
+                    self.assertTrue(reads(text, "无法创建文件"), text)
+                    x.key("Return")
+                    wait_until(lambda: not x.windows_named("车间看图"), 10, 0.1, "the box closed")
+                    self.assertFalse(os.path.exists(target + ".bmp"))
 
 
 class DownloadTest(DesktopCase):

@@ -7,7 +7,8 @@ add_library(kavrin_browser STATIC
   ${KAVRIN_BROWSER_SOURCES}
   startup/engine_host.cpp
   startup/engine_setup.cpp
-  startup/browser_application.cpp)
+  startup/browser_application.cpp
+  startup/watchman_beat.cpp)
 # The page script of the bridge, compiled in.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/bridge/hxapi_page.js)

@@ -7,6 +7,7 @@
 #include "browser/appwindows/viewer_window.h"
 #include "browser/bridge/bridge.h"
 #include "browser/startup/engine_setup.h"
+#include "browser/startup/watchman_beat.h"
 #include "browser/windows/browser_window.h"
 #include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
@@ -44,8 +45,11 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
         };
     bridge->windowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
+    WatchmanBeat watchmanBeat;
     mainForm->show();
-    return app.exec();
+    const int code = app.exec();
+    watchmanBeat.sayEnding();
+    return code;
 }
 
 }  // namespace kavrin

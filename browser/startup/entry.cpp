@@ -11,12 +11,14 @@
 #include "core/system/command_line.h"
 #include "core/system/shared_library.h"
 #include "core/system/system_info.h"
+#include "core/watch/beat_sender.h"
+#include "core/watch/child_program.h"
+#include "core/watch/restart_policy.h"
+#include "core/watch/watchman.h"
 
 namespace kavrin {
 
 namespace {
-
-constexpr int kModuleMissingExitCode = 3;
 
 // Loads the browser module from the program folder and runs it. When it cannot be loaded the
 // program says which file or library is missing and ends with a failure code.
@@ -60,7 +62,13 @@ int runEntry(int argc, char** argv) {
         runConfigurationOnly(*gParamBag, ItemStore::forProgram());  // the reply is not examined
         return 0;
     }
-    return runBrowserModule(argc, argv, gParamBag.get());
+    if (startedByWatchman()) {
+        return runBrowserModule(argc, argv, gParamBag.get());
+    }
+    // The first process stays as the watchman of the browser process, its child.
+    const auto settings =
+        WatchSettings::forProgram(browserChildProgram(programArguments(argc, argv)), *gParamBag);
+    return runWatchman(settings, stderr);
 }
 
 }  // namespace kavrin

@@ -23,6 +23,12 @@ if(NOT KAVRIN_SANITIZE)
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
   set_tests_properties(desktop_tests PROPERTIES TIMEOUT 900
     ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;PYTHONDONTWRITEBYTECODE=1")
+  # The watchman over the real program: killed, stopped, crashing, ended by choice.
+  add_test(NAME watchman_tests
+           COMMAND python3 -m unittest -v test_watchman
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+  set_tests_properties(watchman_tests PROPERTIES TIMEOUT 600
+    ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;KAVRIN_TEST_LIB=$<TARGET_FILE_DIR:failing_browser_module>;PYTHONDONTWRITEBYTECODE=1")
 endif()
 # The bundled dashboard's page files and example page script, loaded by the engine tests.
 target_compile_definitions(browser_tests PRIVATE

@@ -18,8 +18,9 @@ target_include_directories(kavrin_browser PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/ge
 target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(XSS REQUIRED IMPORTED_TARGET x11 xscrnsaver)
 target_link_libraries(kavrin_browser PUBLIC kavrin_core Qt6::Widgets Qt6::WebEngineWidgets
-                      PRIVATE PkgConfig::XCB)
+                      PRIVATE PkgConfig::XCB PkgConfig::XSS Qt6::DBus)
 set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC ON)
 
 # The module the program loads for the browser process and every engine subprocess.

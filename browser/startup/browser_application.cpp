@@ -4,6 +4,8 @@
 #include <QWebEngineProfile>
 
 #include "browser/appwindows/main_window.h"
+#include "browser/appwindows/screen_inhibitor_x11.h"
+#include "browser/appwindows/screen_keeping_hook.h"
 #include "browser/appwindows/viewer_window.h"
 #include "browser/bridge/bridge.h"
 #include "browser/startup/engine_setup.h"
@@ -46,6 +48,8 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     bridge->windowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
     WatchmanBeat watchmanBeat;
+    ScreenKeepingHook screenKeeping(mainForm, makeDesktopScreenInhibitor(),
+                                    params.sGetProp(kKeepScreenOnParameter) != "0");
     mainForm->show();
     const int code = app.exec();
     watchmanBeat.sayEnding();

@@ -19,6 +19,8 @@
 namespace kavrin {
 
 int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
+    // The channel to the watchman, taken before any engine process could inherit it.
+    BeatSender watchman = BeatSender::fromEnvironment();
     const BrowserOptions options = BrowserOptions::fromParams(params);
     // The program's one page API, with its parts below the program folder. Never destroyed: a
     // call may still be running when the program ends.
@@ -47,7 +49,8 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
         };
     bridge->windowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
-    WatchmanBeat watchmanBeat;
+    WatchmanBeat watchmanBeat(std::move(watchman),
+                              [&api] { return api.cache().downloadsRunning(); });
     ScreenKeepingHook screenKeeping(mainForm, makeDesktopScreenInhibitor(),
                                     params.sGetProp(kKeepScreenOnParameter) != "0");
     mainForm->show();

@@ -37,8 +37,11 @@ int openWindows() {
 
 }  // namespace
 
-WatchmanBeat::WatchmanBeat(QObject* parent)
-    : QObject(parent), m_sender(BeatSender::fromEnvironment()) {
+WatchmanBeat::WatchmanBeat(BeatSender sender, std::function<int()> downloadsRunning,
+                           QObject* parent)
+    : QObject(parent),
+      m_downloadsRunning(std::move(downloadsRunning)),
+      m_sender(std::move(sender)) {
     if (!m_sender.connected()) {
         return;
     }
@@ -64,7 +67,7 @@ bool WatchmanBeat::eventFilter(QObject* watched, QEvent* event) {
 void WatchmanBeat::beat() {
     Beat beat;
     beat.windows = openWindows();
-    beat.downloads = 0;
+    beat.downloads = m_downloadsRunning();
     beat.idleSeconds = m_sinceInput.elapsed() / 1000;
     m_sender.send(beat);
 }

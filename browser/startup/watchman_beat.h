@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 #include "core/watch/beat_sender.h"
 
 namespace kavrin {
@@ -14,8 +16,10 @@ namespace kavrin {
 class WatchmanBeat : public QObject {
     Q_OBJECT
 public:
-    // Takes the channel the watchman gave this process; without one, it does nothing.
-    explicit WatchmanBeat(QObject* parent = nullptr);
+    // Beats on `sender` (without a watchman: does nothing); `downloadsRunning` tells how many
+    // downloads run now.
+    WatchmanBeat(BeatSender sender, std::function<int()> downloadsRunning,
+                 QObject* parent = nullptr);
 
     // Says that the program ends by choice (the main window closed, or the page ended it).
     void sayEnding();
@@ -26,6 +30,7 @@ protected:
 private:
     void beat();
 
+    std::function<int()> m_downloadsRunning;
     BeatSender m_sender;
     QTimer m_timer;
     QElapsedTimer m_sinceInput;

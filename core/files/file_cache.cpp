@@ -58,6 +58,11 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
     if (isFile(path)) {
         return true;
     }
+    struct Running {
+        std::atomic<int>& count;
+        explicit Running(std::atomic<int>& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(*m_running);
     downloadToFile(url, path, m_limits, dashboard);
     return isFile(path);
 }

@@ -3,7 +3,9 @@
 // the cache's limits.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/files/http_download.h"
@@ -33,9 +35,13 @@ public:
     bool downloadFile(const std::string& url, std::filesystem::path& path,
                       const std::optional<Origin>& dashboard) const;
 
+    // How many downloads run now (the watchman restarts the program only when none does).
+    int downloadsRunning() const { return m_running->load(); }
+
 private:
     std::filesystem::path m_folder;
     DownloadLimits m_limits;
+    std::shared_ptr<std::atomic<int>> m_running = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace kavrin

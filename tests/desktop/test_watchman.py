@@ -32,6 +32,15 @@ window.addEventListener('load', function () {
 });
 """
 
+# The dashboard opens a second window at once and closes it after 10 s.
+SECOND_WINDOW_JS = """
+window.addEventListener('load', function () {
+  var second = window.open('/second', 'second', 'left=50,top=50,width=300,height=200');
+  report('loaded', {});
+  setTimeout(function () { second.close(); report('closed', {}); }, 10000);
+});
+"""
+
 
 def processes():
     """{pid: (ppid, state, arguments)} of every process."""
@@ -82,12 +91,14 @@ class WatchedProgram(unittest.TestCase):
         cls.server.close()
         cls.x.close()
 
-    def start(self, script=DASHBOARD_JS, extra_env=None):
+    def start(self, script=DASHBOARD_JS, args=(), extra_env=None):
         self.server.pages["/kavrin/"] = page("看板", script=script)
+        self.server.pages["/second"] = page("第二个窗口")
         self.server.clear()
         self.stderr = tempfile.TemporaryFile()
         self.addCleanup(self.stderr.close)
-        self.kavrin = Kavrin(self.x, self.server.port, stderr=self.stderr, extra_env=extra_env)
+        self.kavrin = Kavrin(self.x, self.server.port, args, stderr=self.stderr,
+                             extra_env=extra_env)
         self.addCleanup(self.kavrin.close)
         self.server.wait_report(lambda r: r["kind"] == "loaded", 60)
         return self.x.window(MAIN)
@@ -142,6 +153,25 @@ class WatchedProgram(unittest.TestCase):
             wait_until(lambda: not left(), 5, 0.1, "the stopped program's processes gone")
         except AssertionError:
             self.fail(f"processes of the stopped program are left: {left()}")
+
+    def test_over_a_low_ceiling_it_restarts_once_at_the_first_quiet_moment(self):
+        # 50 MB is far below what the program needs; quiet after 4 s without input.
+        self.start(SECOND_WINDOW_JS, ["memLimit=50"],
+                   {"KAVRIN_WATCH_SAMPLE_SECONDS": "1", "KAVRIN_WATCH_QUIET_SECONDS": "4"})
+        self.x.window("第二个窗口", 30)
+        closed = self.server.wait_report(lambda r: r["kind"] == "closed", 30)
+        closed_at = time.monotonic()
+        self.assertEqual(len(self.loaded_reports()), 1, "restarted while two windows were open")
+        self.assertIn("超过上限 50 MB，将在空闲时重新启动浏览器进程", self.messages())
+        self.assertIsNotNone(closed)
+
+        wait_until(lambda: len(self.loaded_reports()) == 2, 20, 0.2, "the restart")
+        self.assertLess(time.monotonic() - closed_at, 10)
+        self.x.window(MAIN, 30)
+        # The fresh program is over the ceiling too: it is not restarted again and again.
+        time.sleep(16)
+        self.assertEqual(len(self.loaded_reports()), 2)
+        self.assertEqual(self.messages().count("趁空闲重新启动浏览器进程"), 1, self.messages())
 
     def test_closing_by_the_close_picture_ends_with_zero_and_nothing_restarts(self):
         window = self.start()

@@ -10,12 +10,13 @@
 namespace kavrin {
 
 BeatSender BeatSender::fromEnvironment() {
-    const char* value = std::getenv(kWatchChannelVariable);
-    if (!value) {
+    const char* found = std::getenv(kWatchChannelVariable);
+    if (!found) {
         return {};
     }
+    const std::string value = found;  // removing the variable may free its text
     char* end = nullptr;
-    const long fd = std::strtol(value, &end, 10);
+    const long fd = std::strtol(value.c_str(), &end, 10);
     ::unsetenv(kWatchChannelVariable);
     if (*end != '\0' || fd < 3 || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) {
         return {};

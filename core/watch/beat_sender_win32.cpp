@@ -9,12 +9,13 @@
 namespace kavrin {
 
 BeatSender BeatSender::fromEnvironment() {
-    const char* value = std::getenv(kWatchChannelVariable);
-    if (!value) {
+    const char* found = std::getenv(kWatchChannelVariable);
+    if (!found) {
         return {};
     }
+    const std::string value = found;  // removing the variable may free its text
     char* end = nullptr;
-    const unsigned long long handle = std::strtoull(value, &end, 10);
+    const unsigned long long handle = std::strtoull(value.c_str(), &end, 10);
     SetEnvironmentVariableA(kWatchChannelVariable, nullptr);
     _putenv_s(kWatchChannelVariable, "");
     if (*end != '\0' || handle == 0) {

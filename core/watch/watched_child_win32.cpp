@@ -73,10 +73,9 @@ public:
     }
 
     ~WindowsChild() override {
+        // With every process of the job gone, the pipe breaks and the reader ends.
         TerminateJobObject(m_job.get(), 1);
         WaitForSingleObject(m_process.get(), 10000);
-        CancelSynchronousIo(m_reader.native_handle());
-        m_channel.reset();
         m_reader.join();
     }
 

@@ -1,10 +1,17 @@
 // The watchman's rules, and the watchman over a real stand-in child process.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/system/system_info.h"
@@ -171,12 +178,38 @@ TEST_F(WatchmanRun, CrashLoopWaitsOneTwoFourSecondsAndEndsWithTheChosenEnding) {
 #endif
 }
 
-TEST_F(WatchmanRun, AChildThatStopsBeatingIsEndedAndStartedAgain) {
+// Whether the process `pid` still runs.
+bool processRuns(long long pid) {
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) {
+        return false;
+    }
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+#else
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+#endif
+}
+
+TEST_F(WatchmanRun, AChildThatStopsBeatingIsEndedWithItsProcessesAndStartedAgain) {
     WatchSettings settings;
     settings.hangLimit = milliseconds(1500);
-    EXPECT_EQ(run("hang,exit0", settings), 0);
+    EXPECT_EQ(run("spawnhang,exit0", settings), 0);
     const auto starts = times("start");
     ASSERT_EQ(starts.size(), 2u) << m_messages;
+    EXPECT_EQ(times("channel").size(), 2u);
+    long long sleeper = 0;
+    std::ifstream(m_dir.path() / "child.log.pid") >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        gone = !processRuns(sleeper);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_TRUE(gone) << "the hung child's own process outlived it";
     EXPECT_GE(starts[1] - starts[0], 1500 + 1000);
     EXPECT_LT(starts[1] - starts[0], 1500 + 1000 + 3000);
     EXPECT_EQ(countOf("浏览器窗口 2 秒无响应，已结束浏览器进程，1 秒后重新启动"), 1) << m_messages;

@@ -4,11 +4,19 @@
 //   exit<N>   ends with exit code N
 //   crash     ends by an access violation (a signal on POSIX)
 //   hang      beats twice, then stops answering
+//   spawnhang starts a process of its own (which writes its id into "<log>.pid" and sleeps),
+//             then acts as hang
 //   endcrash  says it is ending, then crashes
 //   busy      holds 48 MB and beats with two windows open for 1.5 s, then with one window and
 //             no input for a long time ("alone" in the log), until it is ended
 //   quiet     holds 48 MB and beats with one window and no input for 2 s, then exits 0
 // Arguments: log=<file> runs=<entry,entry,...>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +51,10 @@ int startsSoFar(const std::string& file) {
 
 [[noreturn]] void crash() {
     std::fflush(nullptr);
+#ifdef _WIN32
+    // What the watchman sees of an access violation, without Wine's debugger taking it first.
+    TerminateProcess(GetCurrentProcess(), 0xC0000005);
+#endif
     *static_cast<volatile int*>(nullptr) = 1;
     std::abort();
 }
@@ -52,6 +64,33 @@ void beatFor(kavrin::BeatSender& sender, milliseconds span, kavrin::Beat beat) {
     while (steady_clock::now() < end) {
         sender.send(beat);
         std::this_thread::sleep_for(milliseconds(100));
+    }
+}
+
+// A process of the stand-in's own, as the engine's processes are the browser's.
+void spawnSleeper(const std::string& log) {
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleeper=" +
+                        std::wstring(log.begin(), log.end()) + L".pid";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+#else
+    if (::fork() == 0) {
+        std::ofstream(log + ".pid") << ::getpid() << '\n';
+        std::this_thread::sleep_for(hours(1));
+        ::_exit(0);
+    }
+#endif
+    for (int i = 0; i < 100 && !std::ifstream(log + ".pid"); ++i) {
+        std::this_thread::sleep_for(milliseconds(20));
     }
 }
 
@@ -70,6 +109,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> runs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.rfind("sleeper=", 0) == 0) {
+#ifdef _WIN32
+            std::ofstream(arg.substr(8)) << GetCurrentProcessId() << '\n';
+#endif
+            std::this_thread::sleep_for(hours(1));
+            return 0;
+        }
         if (arg.rfind("log=", 0) == 0) {
             log = arg.substr(4);
         } else if (arg.rfind("runs=", 0) == 0) {
@@ -95,7 +141,10 @@ int main(int argc, char** argv) {
     if (what == "crash") {
         crash();
     }
-    if (what == "hang") {
+    if (what == "spawnhang") {
+        spawnSleeper(log);
+    }
+    if (what == "hang" || what == "spawnhang") {
         beatFor(sender, milliseconds(200), {1, 0, 0});
         std::this_thread::sleep_for(hours(1));
     }

@@ -27,3 +27,9 @@ set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUT
 add_library(hxkavrin_browser SHARED startup/browser_main.cpp)
 target_link_libraries(hxkavrin_browser PRIVATE kavrin_browser)
 add_dependencies(HXKavrin hxkavrin_browser)
+
+# The module every engine subprocess runs from: the engine library and nothing else.
+add_library(hxkavrin_engine SHARED startup/engine_main.cpp)
+target_include_directories(hxkavrin_engine PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(hxkavrin_engine PRIVATE Qt6::WebEngineCore)
+add_dependencies(HXKavrin hxkavrin_engine)

@@ -41,6 +41,18 @@ int runBrowserModule(int argc, char** argv, const ParamBag* params) {
     return entry(argc, argv, params);
 }
 
+// An engine subprocess runs from the small engine module; without it, from the browser module.
+int runEngineModule(int argc, char** argv) {
+    SharedLibrary module(exeFolder() + SharedLibrary::fileName(kEngineModuleName));
+    auto entry = module.loaded()
+                     ? reinterpret_cast<KavrinEngineMain>(module.symbol(kEngineMainSymbol))
+                     : nullptr;
+    if (!entry) {
+        return runBrowserModule(argc, argv, nullptr);
+    }
+    return entry(argc, argv);
+}
+
 }  // namespace
 
 bool isEngineSubprocess(int argc, char** argv) {
@@ -54,7 +66,7 @@ bool isEngineSubprocess(int argc, char** argv) {
 
 int runEntry(int argc, char** argv) {
     if (isEngineSubprocess(argc, argv)) {
-        return runBrowserModule(argc, argv, nullptr);
+        return runEngineModule(argc, argv);
     }
     auto gParamBag = std::make_unique<ParamBag>();
     parseCommandLine(*gParamBag, programArguments(argc, argv));

@@ -372,7 +372,7 @@ class Kavrin:
     def __init__(self, xserver, server_port, args=(), stderr=subprocess.DEVNULL, extra_env=None):
         bin_dir = os.environ["KAVRIN_BIN"]
         self.folder = tempfile.mkdtemp(prefix="kavrin-desktop-")
-        for name in ("HXKavrin", "libhxkavrin_browser.so"):
+        for name in ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so"):
             shutil.copy2(os.path.join(bin_dir, name), self.folder)
         self.exe = os.path.join(self.folder, "HXKavrin")
         env = dict(xserver.env, QTWEBENGINE_DISABLE_SANDBOX="1", QT_QPA_PLATFORM="xcb")

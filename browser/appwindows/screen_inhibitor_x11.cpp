@@ -64,6 +64,11 @@ public:
 
 private:
     static std::optional<uint> inhibitOnBus() {
+        // A desktop session names its bus. Without one, asking for the session bus would have
+        // the D-Bus library start a bus daemon of its own for the X display (and leave it).
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            return std::nullopt;
+        }
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected() || !bus.interface() ||
             !bus.interface()->isServiceRegistered(QString::fromLatin1(kService))) {

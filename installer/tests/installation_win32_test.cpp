@@ -158,6 +158,8 @@ TEST_F(Installation, StartupLinkOnceEvenAfterASecondRunAndGoneWhenUnticked) {
     for (int run = 0; run < 2; ++run) {
         runInstallation(InstallerResources(installer), installer, {pathToUtf8(folder), "h", "1"},
                         withStartup, {});
+        storedServerRecord(folder);  // the configuration run is over: the program is free
+        std::filesystem::remove(folder / "res" / "local" / "IMServerConf");
         EXPECT_EQ(test::treeOf(withStartup.autostart),
                   std::vector<std::string>{pathToUtf8(shortcutFileName())});
         const auto info = test::readShortcut(link);

@@ -1,6 +1,7 @@
 """The screen stays on while the dashboard shows: a stand-in inhibit service on a private session
 bus records what the program asks for while a person minimises and restores its window."""
 
+import ctypes
 import os
 import queue
 import subprocess
@@ -43,6 +44,29 @@ class InhibitService:
             p.terminate()
             p.wait(10)
             p.stdout.close()
+
+
+class XScreenSaverInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong),
+                ("event_mask", ctypes.c_ulong)]
+
+
+def screen_saver_on(display_name):
+    """Whether the X server's own screen saver is active now."""
+    xlib = ctypes.CDLL("libX11.so.6")
+    xss = ctypes.CDLL("libXss.so.1")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                          ctypes.POINTER(XScreenSaverInfo)]
+    display = xlib.XOpenDisplay(display_name.encode())
+    info = XScreenSaverInfo()
+    xss.XScreenSaverQueryInfo(display, xlib.XDefaultRootWindow(display), ctypes.byref(info))
+    xlib.XCloseDisplay(display)
+    return info.state == 1  # ScreenSaverOn
 
 
 class ScreenKeeping(unittest.TestCase):
@@ -88,6 +112,22 @@ class ScreenKeeping(unittest.TestCase):
         self.assertEqual(self.service.next(20), "uninhibit 2")
         self.assertEqual(self.kavrin.proc.wait(30), 0)
         self.assertIsNone(self.service.next(1))
+
+    def test_without_a_session_bus_the_x_servers_own_screen_saver_is_held_off(self):
+        self.x.run("xset", "s", "2", "0")  # blank after 2 s without input
+        self.addCleanup(self.x.run, "xset", "s", "off")
+        self.server.clear()
+        self.kavrin = Kavrin(self.x, self.server.port,
+                             extra_env={"DBUS_SESSION_BUS_ADDRESS": ""})
+        self.addCleanup(self.kavrin.close)
+        self.server.wait_report(lambda r: r["kind"] == "loaded", 60)
+        main = self.x.window(MAIN)
+        time.sleep(4)
+        self.assertFalse(screen_saver_on(self.x.display), "blanked while the dashboard shows")
+
+        self.x.click(*self.cell_centre(main, 3))  # minimised: the screen may blank again
+        wait_until(lambda: not self.x.info(main)["mapped"], 10, 0.05, "the window minimised")
+        wait_until(lambda: screen_saver_on(self.x.display), 8, 0.2, "the screen saver")
 
     def test_keep_screen_on_0_never_asks(self):
         main = self.start(["keepScreenOn=0"])

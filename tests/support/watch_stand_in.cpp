@@ -18,6 +18,7 @@
 #endif
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -54,8 +55,11 @@ int startsSoFar(const std::string& file) {
 #ifdef _WIN32
     // What the watchman sees of an access violation, without Wine's debugger taking it first.
     TerminateProcess(GetCurrentProcess(), 0xC0000005);
+#else
+    // A segmentation fault as the kernel delivers it, also where a sanitizer catches the signal.
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
 #endif
-    *static_cast<volatile int*>(nullptr) = 1;
     std::abort();
 }
 

@@ -7,7 +7,8 @@ add_library(kavrin_browser STATIC
   ${KAVRIN_BROWSER_SOURCES}
   startup/engine_host.cpp
   startup/engine_setup.cpp
-  startup/browser_application.cpp)
+  startup/browser_application.cpp
+  startup/watchman_beat.cpp)
 # The page script of the bridge, compiled in.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/bridge/hxapi_page.js)
@@ -17,11 +18,18 @@ target_include_directories(kavrin_browser PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/ge
 target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(XSS REQUIRED IMPORTED_TARGET x11 xscrnsaver)
 target_link_libraries(kavrin_browser PUBLIC kavrin_core Qt6::Widgets Qt6::WebEngineWidgets
-                      PRIVATE PkgConfig::XCB)
+                      PRIVATE PkgConfig::XCB PkgConfig::XSS Qt6::DBus)
 set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC ON)
 
 # The module the program loads for the browser process and every engine subprocess.
 add_library(hxkavrin_browser SHARED startup/browser_main.cpp)
 target_link_libraries(hxkavrin_browser PRIVATE kavrin_browser)
 add_dependencies(HXKavrin hxkavrin_browser)
+
+# The module every engine subprocess runs from: the engine library and nothing else.
+add_library(hxkavrin_engine SHARED startup/engine_main.cpp)
+target_include_directories(hxkavrin_engine PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(hxkavrin_engine PRIVATE Qt6::WebEngineCore)
+add_dependencies(HXKavrin hxkavrin_engine)

@@ -82,6 +82,10 @@ ThxKavrinInstallForm::ThxKavrinInstallForm(std::filesystem::path installerProgra
     lbl2 = makeLabel(grp_1, "lbl2", "服务端端口", 8, 89);
     edt_Port = makeEdit(grp_1, "edt_Port", QRect(74, 85, 368, 20));
     btn_Install = makeButton(grp_1, "btn_Install", "立即安装", QRect(448, 54, 75, 51));
+    chk_Autostart = new QCheckBox("开机自动启动", grp_1);
+    chk_Autostart->setObjectName("chk_Autostart");
+    chk_Autostart->setGeometry(74, 108, 120, 16);
+    chk_Autostart->setChecked(true);
     lblInfo = makeLabel(this, "lblInfo", QString(), 17, 143);
     lblInfo->setGeometry(17, 143, 515, 16);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -96,6 +100,7 @@ ThxKavrinInstallForm::ThxKavrinInstallForm(std::filesystem::path installerProgra
     setTabOrder(edt_Port, edt_Path);
     setTabOrder(edt_Path, btn_Select);
     setTabOrder(btn_Select, btn_Install);
+    setTabOrder(btn_Install, chk_Autostart);
     edt_Host->setFocus();
 
     connect(btn_Select, &QPushButton::clicked, this, &ThxKavrinInstallForm::btn_SelectClick);
@@ -144,7 +149,8 @@ void ThxKavrinInstallForm::btn_InstallClick() {
     btn_Install->setEnabled(false);
     btn_Select->setEnabled(false);
 
-    const InstallRequest request{utf8(edt_Path), utf8(edt_Host), utf8(edt_Port)};
+    const InstallRequest request{utf8(edt_Path), utf8(edt_Host), utf8(edt_Port),
+                                 chk_Autostart->isChecked()};
     InstallCallbacks callbacks;
     callbacks.status = [this](const std::string& text) {
         lblInfo->setText(QString::fromUtf8(text));

@@ -2,6 +2,7 @@
 // the status line and the progress bar. The installation itself is runInstallation.
 #pragma once
 
+#include <QCheckBox>
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +50,7 @@ private:
     QLabel* lbl2;
     QLineEdit* edt_Port;
     QPushButton* btn_Install;
+    QCheckBox* chk_Autostart;  // "开机自动启动": an autostart entry, ticked by default
     QLabel* lblInfo;
     QProgressBar* pbPross;
 

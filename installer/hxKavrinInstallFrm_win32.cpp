@@ -40,6 +40,7 @@ enum ControlId : int {
     kPortLabel,
     kPort,
     kInstall,
+    kAutostart,
     kInfo,
     kProgress,
 };
@@ -59,14 +60,16 @@ struct ControlLayout {
 constexpr int kGroupLeft = 9;
 constexpr int kGroupTop = 8;
 
-// In creation order, which is the tab order: address, port, path, browse, install. The group
-// box comes last, so that it lies below the controls it frames.
+// In creation order, which is the tab order: address, port, path, browse, install, autostart. The
+// group box comes last, so that it lies below the controls it frames.
 constexpr ControlLayout kControls[] = {
     {kHost, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, true, 74, 55, 368, 20},
     {kPort, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, true, 74, 85, 368, 20},
     {kPath, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, true, 74, 25, 368, 20},
     {kSelect, L"BUTTON", L"浏览", WS_TABSTOP | BS_PUSHBUTTON, 0, true, 448, 23, 75, 25},
     {kInstall, L"BUTTON", L"立即安装", WS_TABSTOP | BS_PUSHBUTTON, 0, true, 448, 54, 75, 51},
+    {kAutostart, L"BUTTON", L"开机自动启动", WS_TABSTOP | BS_AUTOCHECKBOX, 0, true, 74, 108, 120,
+     16},
     {kPathLabel, L"STATIC", L"安装路径", SS_LEFT | SS_NOPREFIX, 0, true, 20, 29, 0, 0},
     {kHostLabel, L"STATIC", L"服务端地址", SS_LEFT | SS_NOPREFIX, 0, true, 8, 59, 0, 0},
     {kPortLabel, L"STATIC", L"服务端端口", SS_LEFT | SS_NOPREFIX, 0, true, 8, 89, 0, 0},
@@ -194,6 +197,9 @@ void ThxKavrinInstallForm::vCreateControls() {
             case kInstall:
                 btn_Install = control;
                 break;
+            case kAutostart:
+                chk_Autostart = control;
+                break;
             case kInfo:
                 lblInfo = control;
                 break;
@@ -202,6 +208,7 @@ void ThxKavrinInstallForm::vCreateControls() {
                 break;
         }
     }
+    SendMessageW(chk_Autostart, BM_SETCHECK, BST_CHECKED, 0);
     // No length limit on the edits.
     for (HWND edit : {edt_Path, edt_Host, edt_Port}) {
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
@@ -277,7 +284,8 @@ void ThxKavrinInstallForm::btn_InstallClick() {
         return;
     }
     vSetBusy(true);
-    const InstallRequest request{sGetText(edt_Path), sGetText(edt_Host), sGetText(edt_Port)};
+    const InstallRequest request{sGetText(edt_Path), sGetText(edt_Host), sGetText(edt_Port),
+                                 SendMessageW(chk_Autostart, BM_GETCHECK, 0, 0) == BST_CHECKED};
     InstallCallbacks callbacks;
     callbacks.status = [this](const std::string& text) {
         vSetText(lblInfo, text);

@@ -60,6 +60,7 @@ private:
     HWND lbl2 = nullptr;
     HWND edt_Port = nullptr;
     HWND btn_Install = nullptr;
+    HWND chk_Autostart = nullptr;  // "开机自动启动": an autostart entry, ticked by default
     HWND lblInfo = nullptr;
     HWND pbPross = nullptr;
     FontHandle FFont;

@@ -71,6 +71,7 @@ ShortcutFolders ShortcutFolders::forUser() {
         }
     }
     folders.startMenu = xdgFolder("XDG_DATA_HOME", home / ".local" / "share") / "applications";
+    folders.autostart = xdgFolder("XDG_CONFIG_HOME", home / ".config") / "autostart";
     return folders;
 }
 

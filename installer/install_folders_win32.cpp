@@ -44,6 +44,7 @@ ShortcutFolders ShortcutFolders::forUser() {
         ERROR_SUCCESS) {
         folders.desktop = textValue(key.get(), L"Desktop");
         folders.startMenu = textValue(key.get(), L"Start Menu");
+        folders.autostart = textValue(key.get(), L"Startup");
     }
     return folders;
 }

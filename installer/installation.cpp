@@ -88,7 +88,14 @@ void runInstallation(const InstallerResources& resources,
     RunConfigure(folder, request.host, request.port);
 
     notify(callbacks.status, std::string(kStatusShortcuts));
-    CreateShortcuts(folder, shortcutFolders);
+    ShortcutFolders folders = shortcutFolders;
+    if (!request.autostart && !folders.autostart.empty()) {
+        // Unticked: the entry of an earlier installation goes too.
+        std::error_code ignored;
+        std::filesystem::remove(folders.autostart / shortcutFileName(), ignored);
+        folders.autostart.clear();
+    }
+    CreateShortcuts(folder, folders);
 
     // The files stay installed; what is left to do is installing the engine's libraries.
     if (const auto missing = missingEngineLibraries(folder); !missing.empty()) {

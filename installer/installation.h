@@ -20,9 +20,10 @@ inline constexpr const char* kStatusShortcuts = "正在创建快捷方式";
 inline constexpr const char* kStatusDone = "安装完成";
 
 struct InstallRequest {
-    std::string folder;  // the installation folder as typed (UTF-8)
-    std::string host;    // the server address, passed on as it stands
-    std::string port;    // the server port: empty or 1 to 65535, passed on as it stands
+    std::string folder;     // the installation folder as typed (UTF-8)
+    std::string host;       // the server address, passed on as it stands
+    std::string port;       // the server port: empty or 1 to 65535, passed on as it stands
+    bool autostart = true;  // "开机自动启动": an autostart entry beside the two shortcuts
 };
 
 struct InstallCallbacks {

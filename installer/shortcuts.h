@@ -1,4 +1,5 @@
-// The two shortcuts to the installed browser program: one on the desktop, one in the menu.
+// The shortcuts to the installed browser program: one on the desktop, one in the menu, and the
+// autostart entry that the session starts.
 #pragma once
 
 #include <filesystem>
@@ -23,10 +24,14 @@ std::string desktopExecArgument(const std::string& argument);
 // A string value of a desktop entry, escaped (\\, \n, \t, \r).
 std::string desktopStringValue(const std::string& text);
 
-// Writes the shortcut to the browser program in `installFolder` into the desktop folder and
-// into the menu folder (each created when missing), in that order, and returns the two files.
-// An existing shortcut of the same name is replaced. Throws InstallError when one cannot be
-// written.
+// The file name of a shortcut: the name with ".lnk" on Windows, ".desktop" elsewhere.
+std::filesystem::path shortcutFileName();
+
+// Writes the shortcut to the browser program in `installFolder` into the desktop folder, into
+// the menu folder and, when `folders.autostart` is set, into the autostart folder (each created
+// when missing), in that order, and returns the files. An existing shortcut of the same name is
+// replaced, so a second installation never adds a second one. Throws InstallError when one
+// cannot be written.
 std::vector<std::filesystem::path> CreateShortcuts(const std::filesystem::path& installFolder,
                                                    const ShortcutFolders& folders);
 

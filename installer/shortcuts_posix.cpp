@@ -32,16 +32,19 @@ void writeShortcut(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
+std::filesystem::path shortcutFileName() {
+    return pathFromUtf8(std::string(kShortcutName) + ".desktop");
+}
+
 std::vector<std::filesystem::path> CreateShortcuts(const std::filesystem::path& installFolder,
                                                    const ShortcutFolders& folders) {
     const std::filesystem::path program = installFolder / kBrowserProgram;
     // The working folder is the program's folder, written with its trailing separator.
     const std::filesystem::path workingFolder = program.parent_path() / "";
     const std::string text = desktopEntryText(program, workingFolder);
-    const std::string fileName = std::string(kShortcutName) + ".desktop";
     std::vector<std::filesystem::path> files;
-    for (const auto& folder : {folders.desktop, folders.startMenu}) {
-        files.push_back(folder / pathFromUtf8(fileName));
+    for (const auto& folder : folders.inOrder()) {
+        files.push_back(folder / shortcutFileName());
         writeShortcut(files.back(), text);
     }
     return files;

@@ -30,12 +30,16 @@ void check(HRESULT result, const std::filesystem::path& file) {
 
 }  // namespace
 
+std::filesystem::path shortcutFileName() {
+    return pathFromUtf8(std::string(kShortcutName) + ".lnk");
+}
+
 std::vector<std::filesystem::path> CreateShortcuts(const std::filesystem::path& installFolder,
                                                    const ShortcutFolders& folders) {
     const std::filesystem::path program = installFolder / kBrowserProgram;
     // The working folder is the program's folder, written with its trailing backslash.
     const std::filesystem::path workingFolder = program.parent_path() / "";
-    const std::filesystem::path fileName = pathFromUtf8(std::string(kShortcutName) + ".lnk");
+    const std::filesystem::path fileName = shortcutFileName();
 
     const ComApartment apartment;
     ComPtr<IShellLinkW> link;
@@ -48,7 +52,7 @@ std::vector<std::filesystem::path> CreateShortcuts(const std::filesystem::path& 
     check(link->QueryInterface(IID_IPersistFile, persist.out()), fileName);
 
     std::vector<std::filesystem::path> files;
-    for (const auto& folder : {folders.desktop, folders.startMenu}) {
+    for (const auto& folder : folders.inOrder()) {
         if (folder.empty()) {
             fail(fileName, "注册表中没有该用户的桌面或开始菜单目录");
         }

@@ -15,7 +15,8 @@ PACKAGES=(
   libz-mingw-w64-dev dpkg-dev
   zip unzip curl xdg-utils procps chromium node-typescript
   xdg-user-dirs libglib2.0-bin
-  libxcb1-dev xdotool x11-utils python3 qt6-translations-l10n tesseract-ocr tesseract-ocr-chi-sim
+  libxcb1-dev libx11-dev libxss-dev dbus strace x11-xserver-utils
+  xdotool x11-utils python3 qt6-translations-l10n tesseract-ocr tesseract-ocr-chi-sim
 )
 
 missing=()

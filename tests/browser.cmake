@@ -23,6 +23,18 @@ if(NOT KAVRIN_SANITIZE)
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
   set_tests_properties(desktop_tests PROPERTIES TIMEOUT 900
     ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;PYTHONDONTWRITEBYTECODE=1")
+  # The desktop's inhibit service, stood in for on a private session bus.
+  add_executable(inhibit_stand_in support/inhibit_stand_in.cpp)
+  target_link_libraries(inhibit_stand_in PRIVATE Qt6::DBus)
+  set_target_properties(inhibit_stand_in PROPERTIES AUTOMOC ON)
+  add_dependencies(browser_tests inhibit_stand_in failing_browser_module)
+  # The unattended PC: the watchman over the real program (killed, stopped, crashing, ended by
+  # choice), the screen kept on while the dashboard shows, the autostart entry.
+  add_test(NAME unattended_tests
+           COMMAND python3 -m unittest -v test_watchman test_screen_keeping test_autostart
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
+  set_tests_properties(unattended_tests PROPERTIES TIMEOUT 600
+    ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;KAVRIN_TEST_LIB=$<TARGET_FILE_DIR:failing_browser_module>;PYTHONDONTWRITEBYTECODE=1")
 endif()
 # The bundled dashboard's page files and example page script, loaded by the engine tests.
 target_compile_definitions(browser_tests PRIVATE

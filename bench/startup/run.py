@@ -3,8 +3,10 @@
 
 Both programs load the same page from a local server; the page reports its load end by
 requesting /loaded. Measured: the time from process start to that request, and the total
-resident memory of the program and all its subprocesses once the page has loaded.
-Usage: run.py <build bin folder> [runs]
+resident memory of the program and all its subprocesses once the page has loaded. HXKavrin's
+first process is its watchman: its own private memory, and its CPU time over a minute at rest
+once the dashboard has loaded (skipped with a third argument "quick").
+Usage: run.py <build bin folder> [runs] [quick]
 """
 import http.server
 import os
@@ -67,6 +69,37 @@ def tree_rss_kb(root):
     return total
 
 
+def private_kb(pid):
+    """Memory that only this process holds (what it adds to the whole program), in kB."""
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        return sum(int(line.split()[1]) for line in f
+                   if line.startswith(("Private_Clean:", "Private_Dirty:")))
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def watchman_at_rest(program, env, seconds=60):
+    """The watchman's CPU share of one core over `seconds` with the dashboard loaded."""
+    loaded.clear()
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        if not loaded.wait(60):
+            raise SystemExit("page never loaded")
+        time.sleep(2)
+        before, start = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        used = cpu_seconds(proc.pid) - before
+        return used / (time.monotonic() - start), private_kb(proc.pid)
+    finally:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
 def measure(command, env):
     loaded.clear()
     start = time.monotonic()
@@ -76,6 +109,7 @@ def measure(command, env):
     elapsed = time.monotonic() - start
     time.sleep(1.0)  # let the page settle before reading memory
     rss = tree_rss_kb(proc.pid)
+    measure.own_kb = private_kb(proc.pid)
     os.killpg(proc.pid, signal.SIGKILL)
     proc.wait()
     if not ok:
@@ -92,7 +126,7 @@ def main():
 
     # The program runs from a folder of its own, configured for the bench server.
     folder = tempfile.mkdtemp(prefix="kavrin-bench-")
-    for name in ("HXKavrin", "libhxkavrin_browser.so"):
+    for name in ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so"):
         shutil.copy2(os.path.join(bin_dir, name), folder)
     program = os.path.join(folder, "HXKavrin")
     subprocess.run([program, "cmd=10080", "ip=127.0.0.1", f"port={port}"], check=True)
@@ -100,11 +134,13 @@ def main():
     env = dict(os.environ, QTWEBENGINE_DISABLE_SANDBOX="1")
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     url = f"http://127.0.0.1:{port}/kavrin/#/"
-    kavrin, bare = [], []
+    kavrin, bare, watchman_kb = [], [], []
     measure([program], env)  # warm-up: disk caches
     for _ in range(runs):
         kavrin.append(measure([program], env))
+        watchman_kb.append(measure.own_kb)
         bare.append(measure([os.path.join(bin_dir, "bench_bare_view"), url], env))
+    rest = None if "quick" in sys.argv[3:] else watchman_at_rest(program, env)
     shutil.rmtree(folder, ignore_errors=True)
 
     def med(values, i):
@@ -114,9 +150,13 @@ def main():
     k_mem, b_mem = med(kavrin, 1), med(bare, 1)
     print(f"runs: {runs} each, alternating")
     print(f"start-up to load end: HXKavrin {k_time*1000:.0f} ms, bare view {b_time*1000:.0f} ms, "
-          f"ratio {k_time/b_time:.2f} (goal <= 1.15)")
+          f"ratio {k_time/b_time:.2f} (goal <= 1.10)")
     print(f"resident memory, all processes: HXKavrin {k_mem/1024:.1f} MB, bare view "
           f"{b_mem/1024:.1f} MB, ratio {k_mem/b_mem:.2f} (goal <= 1.10)")
+    print(f"watchman's own memory: {statistics.median(watchman_kb) / 1024:.2f} MB (goal <= 2 MB)")
+    if rest:
+        print(f"watchman at rest over 60 s: {rest[0] * 100:.3f} % of one core (goal < 0.1 %), "
+              f"own memory then {rest[1] / 1024:.2f} MB")
 
 
 if __name__ == "__main__":

@@ -5,9 +5,12 @@
 
 #include "browser/appwindows/download_windows.h"
 #include "browser/appwindows/main_window.h"
+#include "browser/appwindows/screen_inhibitor_x11.h"
+#include "browser/appwindows/screen_keeping_hook.h"
 #include "browser/appwindows/viewer_window.h"
 #include "browser/bridge/bridge.h"
 #include "browser/startup/engine_setup.h"
+#include "browser/startup/watchman_beat.h"
 #include "browser/windows/browser_window.h"
 #include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
@@ -18,6 +21,8 @@
 namespace kavrin {
 
 int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
+    // The channel to the watchman, taken before any engine process could inherit it.
+    BeatSender watchman = BeatSender::fromEnvironment();
     const BrowserOptions options = BrowserOptions::fromParams(params);
     // The program's one page API, with its parts below the program folder. Never destroyed: a
     // call may still be running when the program ends.
@@ -49,8 +54,14 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
         };
     bridge->windowCommands().openDocBrowser = &openDocBrowser;
     QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
+    WatchmanBeat watchmanBeat(std::move(watchman),
+                              [&api] { return api.cache().downloadsRunning(); });
+    ScreenKeepingHook screenKeeping(mainForm, makeDesktopScreenInhibitor(),
+                                    params.sGetProp(kKeepScreenOnParameter) != "0");
     mainForm->show();
-    return app.exec();
+    const int code = app.exec();
+    watchmanBeat.sayEnding();
+    return code;
 }
 
 }  // namespace kavrin

@@ -1,4 +1,5 @@
-// The contract between the HXKavrin executable and its browser module (engine and windows).
+// The contract between the HXKavrin executable and its two modules: the browser module (engine
+// and windows) for the browser process, and the engine module for the engine's subprocesses.
 #pragma once
 
 namespace kavrin {
@@ -11,3 +12,9 @@ using KavrinBrowserMain = int (*)(int argc, char** argv, const kavrin::ParamBag*
 
 inline constexpr const char* kBrowserModuleName = "hxkavrin_browser";
 inline constexpr const char* kBrowserMainSymbol = "kavrinBrowserMain";
+
+// The engine module's entry: runs an engine subprocess and returns when it has ended.
+using KavrinEngineMain = int (*)(int argc, char** argv);
+
+inline constexpr const char* kEngineModuleName = "hxkavrin_engine";
+inline constexpr const char* kEngineMainSymbol = "kavrinEngineMain";

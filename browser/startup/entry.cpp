@@ -11,12 +11,14 @@
 #include "core/system/command_line.h"
 #include "core/system/shared_library.h"
 #include "core/system/system_info.h"
+#include "core/watch/beat_sender.h"
+#include "core/watch/child_program.h"
+#include "core/watch/restart_policy.h"
+#include "core/watch/watchman.h"
 
 namespace kavrin {
 
 namespace {
-
-constexpr int kModuleMissingExitCode = 3;
 
 // Loads the browser module from the program folder and runs it. When it cannot be loaded the
 // program says which file or library is missing and ends with a failure code.
@@ -39,6 +41,18 @@ int runBrowserModule(int argc, char** argv, const ParamBag* params) {
     return entry(argc, argv, params);
 }
 
+// An engine subprocess runs from the small engine module; without it, from the browser module.
+int runEngineModule(int argc, char** argv) {
+    SharedLibrary module(exeFolder() + SharedLibrary::fileName(kEngineModuleName));
+    auto entry = module.loaded()
+                     ? reinterpret_cast<KavrinEngineMain>(module.symbol(kEngineMainSymbol))
+                     : nullptr;
+    if (!entry) {
+        return runBrowserModule(argc, argv, nullptr);
+    }
+    return entry(argc, argv);
+}
+
 }  // namespace
 
 bool isEngineSubprocess(int argc, char** argv) {
@@ -52,7 +66,7 @@ bool isEngineSubprocess(int argc, char** argv) {
 
 int runEntry(int argc, char** argv) {
     if (isEngineSubprocess(argc, argv)) {
-        return runBrowserModule(argc, argv, nullptr);
+        return runEngineModule(argc, argv);
     }
     auto gParamBag = std::make_unique<ParamBag>();
     parseCommandLine(*gParamBag, programArguments(argc, argv));
@@ -60,7 +74,13 @@ int runEntry(int argc, char** argv) {
         runConfigurationOnly(*gParamBag, ItemStore::forProgram());  // the reply is not examined
         return 0;
     }
-    return runBrowserModule(argc, argv, gParamBag.get());
+    if (startedByWatchman()) {
+        return runBrowserModule(argc, argv, gParamBag.get());
+    }
+    // The first process stays as the watchman of the browser process, its child.
+    const auto settings =
+        WatchSettings::forProgram(browserChildProgram(programArguments(argc, argv)), *gParamBag);
+    return runWatchman(settings, stderr);
 }
 
 }  // namespace kavrin

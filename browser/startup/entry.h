@@ -6,8 +6,9 @@ namespace kavrin {
 // True when the arguments carry the engine's process-type switch ("--type=...").
 bool isEngineSubprocess(int argc, char** argv);
 
-// Runs the process: an engine subprocess, the configuration-only run or the browser process.
-// Always returns 0.
+// Runs the process: an engine subprocess, the configuration-only run, the watchman (the first
+// process of a normal start) or the browser process (the watchman's child). Returns 0, or 3
+// when the browser module or the engine's libraries cannot be loaded.
 int runEntry(int argc, char** argv);
 
 }  // namespace kavrin

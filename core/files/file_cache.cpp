@@ -85,6 +85,12 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
             validators = old->validators;
         }
     }
+    // Downloads under way, for whoever waits for a quiet moment.
+    struct Running {
+        std::atomic<int>& count;
+        explicit Running(std::atomic<int>& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(*m_running);
     DownloadGuard guard(m_folder, m_limits.diskReserve, display ? display->begin(name) : nullptr);
     ResponseFacts facts;
     Fetched fetched;

@@ -5,6 +5,7 @@
 // the cache's limits; two downloads of one address never run at once.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,11 +52,15 @@ public:
     // Notes that the named copy `name` was made from the present revision.
     static void noteCopy(const std::filesystem::path& cached, const std::string& name);
 
+    // How many downloads run now (the watchman restarts the program only when none does).
+    int downloadsRunning() const { return m_running->load(); }
+
 private:
     std::filesystem::path m_folder;
     DownloadLimits m_limits;
     CopyJournal m_journal;
     std::shared_ptr<KeyedLocks> m_locks;
+    std::shared_ptr<std::atomic<int>> m_running = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace kavrin

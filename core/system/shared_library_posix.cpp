@@ -5,7 +5,7 @@
 namespace kavrin {
 
 SharedLibrary::SharedLibrary(const std::string& path)
-    : m_handle(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    : m_handle(::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
     if (!m_handle) {
         const char* message = ::dlerror();
         m_error = message ? message : path;

@@ -124,6 +124,30 @@ TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
     EXPECT_FALSE(std::filesystem::exists(temporaryArchive()));
 }
 
+TEST_F(Installation, AutostartEntryOnceEvenAfterASecondRunAndGoneWhenUnticked) {
+    const auto folder = dir / "opt" / "HX Kavrin";
+    ShortcutFolders withAutostart = shortcuts;
+    withAutostart.autostart = dir / "home" / "config" / "autostart";
+    const auto entry = withAutostart.autostart / shortcutFileName();
+    for (int run = 0; run < 2; ++run) {
+        Recorder recorder;
+        runInstallation(InstallerResources(installer), installer, {folder.string(), "h", "1"},
+                        withAutostart, recorder.callbacks());
+        EXPECT_TRUE(recorder.saw(std::string("status ") + kStatusDone));
+        EXPECT_EQ(test::treeOf(withAutostart.autostart),
+                  std::vector<std::string>{shortcutFileName().string()});
+        EXPECT_EQ(readBytes(entry), desktopEntryText(folder / kBrowserProgram, folder / ""));
+    }
+    Recorder unticked;
+    runInstallation(InstallerResources(installer), installer,
+                    {folder.string(), "h", "1", /*autostart=*/false}, withAutostart,
+                    unticked.callbacks());
+    EXPECT_TRUE(unticked.saw(std::string("status ") + kStatusDone));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_TRUE(std::filesystem::exists(shortcuts.desktop / shortcutFileName()));
+    EXPECT_TRUE(std::filesystem::exists(shortcuts.startMenu / shortcutFileName()));
+}
+
 TEST_F(Installation, AddressAndPortStayOneArgumentEach) {
     const auto folder = dir / "opt";
     Recorder recorder;

@@ -150,6 +150,29 @@ TEST_F(Installation, SecondRunLeavesOneCopyOfEverything) {
     }
 }
 
+TEST_F(Installation, StartupLinkOnceEvenAfterASecondRunAndGoneWhenUnticked) {
+    const auto folder = dir / "HX Kavrin";
+    ShortcutFolders withStartup = shortcuts;
+    withStartup.autostart = dir / "shell" / "Startup";
+    const auto link = withStartup.autostart / shortcutFileName();
+    for (int run = 0; run < 2; ++run) {
+        runInstallation(InstallerResources(installer), installer, {pathToUtf8(folder), "h", "1"},
+                        withStartup, {});
+        storedServerRecord(folder);  // the configuration run is over: the program is free
+        std::filesystem::remove(folder / "res" / "local" / "IMServerConf");
+        EXPECT_EQ(test::treeOf(withStartup.autostart),
+                  std::vector<std::string>{pathToUtf8(shortcutFileName())});
+        const auto info = test::readShortcut(link);
+        EXPECT_EQ(info.target, folder / "HXKavrin.exe");
+        EXPECT_EQ(pathToUtf8(info.workingFolder), pathToUtf8(folder) + "\\");
+    }
+    runInstallation(InstallerResources(installer), installer,
+                    {pathToUtf8(folder), "h", "1", /*autostart=*/false}, withStartup, {});
+    EXPECT_FALSE(std::filesystem::exists(link));
+    EXPECT_TRUE(std::filesystem::exists(shortcuts.desktop / shortcutFileName()));
+    EXPECT_TRUE(std::filesystem::exists(shortcuts.startMenu / shortcutFileName()));
+}
+
 TEST_F(Installation, AddressAndPortStayOneArgumentEach) {
     const auto folder = dir / "opt";
     // Blanks and argument-like text reach the program unchanged and add no arguments.

@@ -123,6 +123,10 @@ TEST_F(ShortcutFiles, FoldersFollowTheXdgSettings) {
         const ShortcutFolders folders = ShortcutFolders::forUser();
         EXPECT_EQ(folders.desktop, c.desktop) << (c.userDirs ? c.userDirs : "none");
         EXPECT_EQ(folders.startMenu, c.menu);
+        const std::filesystem::path config = c.configHome.empty() || c.configHome == "relative"
+                                                 ? homeDir / ".config"
+                                                 : std::filesystem::path(c.configHome);
+        EXPECT_EQ(folders.autostart, config / "autostart");
 
         // The desktop's own tool agrees (it takes a relative XDG_CONFIG_HOME literally).
         if (c.configHome != "relative" && std::filesystem::exists("/usr/bin/xdg-user-dir")) {

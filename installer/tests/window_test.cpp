@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -112,11 +113,16 @@ TEST_F(InstallerWindow, ShowsTheControlsWithTheirDefaults) {
     EXPECT_EQ(child<QLineEdit>("edt_Path")->text(),
               QString::fromStdString((dir / "home" / ".local" / "opt" / "HXKavrin").string()));
 
-    // Tab order: address, port, path, browse, install.
+    // The autostart check box below the port, ticked.
+    EXPECT_EQ(child<QCheckBox>("chk_Autostart")->text(), "开机自动启动");
+    EXPECT_EQ(child<QCheckBox>("chk_Autostart")->geometry(), QRect(74, 108, 120, 16));
+    EXPECT_TRUE(child<QCheckBox>("chk_Autostart")->isChecked());
+
+    // Tab order: address, port, path, browse, install, autostart.
     QApplication::setActiveWindow(form.get());
     child<QLineEdit>("edt_Host")->setFocus();
-    const char* order[] = {"edt_Host",   "edt_Port",    "edt_Path",
-                           "btn_Select", "btn_Install", "edt_Host"};
+    const char* order[] = {"edt_Host",    "edt_Port",      "edt_Path", "btn_Select",
+                           "btn_Install", "chk_Autostart", "edt_Host"};
     for (const char* name : order) {
         EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(name)) << name;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

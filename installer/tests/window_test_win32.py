@@ -227,15 +227,16 @@ class InstallerWindow(unittest.TestCase):
             if height:
                 self.assertEqual(control["height"], height, text)
 
-        # Tab order: address, port, path, browse, install, and round again.
+        # Tab order: address, port, path, browse, install, autostart, and round again.
         click(window, window.edits()[1])
         order = []
-        for _ in range(6):
+        for _ in range(7):
             focused = next(c for c in main_window().controls if c["focus"])
             order.append(focused["text"] if focused["class"].lower() == "button"
                          else "edit@%d" % focused["top"])
             press("Tab")
-        self.assertEqual(order, ["edit@63", "edit@93", "edit@33", "浏览", "立即安装", "edit@63"])
+        self.assertEqual(order, ["edit@63", "edit@93", "edit@33", "浏览", "立即安装", "开机自动启动",
+                                 "edit@63"])
 
     def test_2_cancelled_folder_browser_leaves_the_path(self):
         window = main_window()

@@ -403,19 +403,20 @@ class DashboardServer:
 class Kavrin:
     """The browser program, copied into a folder of its own and started on `server`."""
 
-    def __init__(self, xserver, server_port, args=()):
+    def __init__(self, xserver, server_port, args=(), stderr=subprocess.DEVNULL, extra_env=None):
         bin_dir = os.environ["KAVRIN_BIN"]
         self.folder = tempfile.mkdtemp(prefix="kavrin-desktop-")
-        for name in ("HXKavrin", "libhxkavrin_browser.so"):
+        for name in ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so"):
             shutil.copy2(os.path.join(bin_dir, name), self.folder)
         self.exe = os.path.join(self.folder, "HXKavrin")
         env = dict(xserver.env, QTWEBENGINE_DISABLE_SANDBOX="1", QT_QPA_PLATFORM="xcb")
         env.pop("QT_QPA_PLATFORMTHEME", None)
+        env.update(extra_env or {})
         self.env = env
         subprocess.run([self.exe, "cmd=10080", "ip=127.0.0.1", f"port={server_port}"],
                        env=env, check=True, timeout=30)
         self.proc = subprocess.Popen([self.exe, *args], env=env, cwd=self.folder,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=stderr,
                                      start_new_session=True)
 
     def close(self):

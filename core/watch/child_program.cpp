@@ -1,0 +1,11 @@
+#include "core/watch/child_program.h"
+
+#include "core/system/system_info.h"
+
+namespace kavrin {
+
+ChildProgram browserChildProgram(const std::vector<std::string>& arguments) {
+    return {exePath(), arguments, {}};
+}
+
+}  // namespace kavrin

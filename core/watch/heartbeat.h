@@ -1,0 +1,34 @@
+// The beat that the browser process sends its watchman from the window thread: the proof that
+// the thread still answers, with what the watchman needs to pick a quiet moment for a restart.
+// One line of text per beat; the line "end" says that the program is ending by choice.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavrin {
+
+struct Beat {
+    int windows = 0;            // top-level windows open, the main window included
+    int downloads = 0;          // downloads running
+    long long idleSeconds = 0;  // since the last keyboard or mouse input
+};
+
+std::string formatBeat(const Beat& beat);
+inline constexpr std::string_view kEndingLine = "end\n";
+
+// Reads beats from a byte stream that may split lines anywhere.
+class BeatReader {
+public:
+    // Takes received bytes; returns the last complete beat among them, if any.
+    std::optional<Beat> feed(std::string_view bytes);
+    // True once the "end" line has arrived.
+    bool ending() const { return m_ending; }
+
+private:
+    std::string m_pending;
+    bool m_ending = false;
+};
+
+}  // namespace kavrin

@@ -1,0 +1,233 @@
+// windows.h comes first: the other Windows headers rely on it.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/system/run_capture.h"
+#include "core/text/text_codec.h"
+#include "core/watch/beat_sender.h"
+#include "core/watch/watched_child.h"
+
+namespace kavrin {
+
+namespace {
+
+// Owns a Windows handle.
+class Handle {
+public:
+    explicit Handle(HANDLE h = nullptr) : m_h(h) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return m_h; }
+    HANDLE* out() { return &m_h; }
+    HANDLE release() {
+        HANDLE h = m_h;
+        m_h = nullptr;
+        return h;
+    }
+    void reset(HANDLE h = nullptr) {
+        if (m_h && m_h != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_h);
+        }
+        m_h = h;
+    }
+
+private:
+    HANDLE m_h;
+};
+
+// Set by the console's control handler (Ctrl+C, Ctrl+Break, the console closed, log-off).
+HANDLE gStopEvent = nullptr;
+
+BOOL WINAPI onConsoleControl(DWORD) {
+    SetEvent(gStopEvent);
+    return TRUE;
+}
+
+class WindowsChild : public WatchedChild {
+public:
+    WindowsChild(HANDLE job, HANDLE process, HANDLE channel)
+        : m_job(job),
+          m_process(process),
+          m_channel(channel),
+          m_beatArrived(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+        // Anonymous pipes cannot be waited on: a thread reads them and raises an event.
+        m_reader = std::thread([this] {
+            char buffer[4096];
+            DWORD got = 0;
+            while (ReadFile(m_channel.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_received.append(buffer, got);
+                }
+                SetEvent(m_beatArrived.get());
+            }
+        });
+    }
+
+    ~WindowsChild() override {
+        // With every process of the job gone, the pipe breaks and the reader ends.
+        TerminateJobObject(m_job.get(), 1);
+        WaitForSingleObject(m_process.get(), 10000);
+        m_reader.join();
+    }
+
+    WatchEvent wait(std::chrono::milliseconds timeout) override {
+        if (auto ended = exited()) {
+            return *ended;
+        }
+        HANDLE handles[] = {m_process.get(), gStopEvent, m_beatArrived.get()};
+        const DWORD result = WaitForMultipleObjects(gStopEvent ? 3 : 1, handles, FALSE,
+                                                    static_cast<DWORD>(timeout.count()));
+        if (result == WAIT_OBJECT_0) {
+            return *exited();
+        }
+        if (gStopEvent && result == WAIT_OBJECT_0 + 1) {
+            return {WatchEvent::Kind::StopAsked, {}, {}};
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_received.empty()) {
+            WatchEvent event{WatchEvent::Kind::Beat, std::move(m_received), {}};
+            m_received.clear();
+            return event;
+        }
+        return {};
+    }
+
+    // The job object ends every process in it, the engine's included.
+    void endAll() override { TerminateJobObject(m_job.get(), 1); }
+    void askToEnd() override { TerminateJobObject(m_job.get(), 1); }
+
+    std::uint64_t memoryBytes() const override {
+        std::vector<char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) +
+                                 1024 * sizeof(ULONG_PTR));
+        auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+        if (!QueryInformationJobObject(m_job.get(), JobObjectBasicProcessIdList, list,
+                                       static_cast<DWORD>(buffer.size()), nullptr)) {
+            return 0;
+        }
+        std::uint64_t total = 0;
+        for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+            Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                       static_cast<DWORD>(list->ProcessIdList[i])));
+            PROCESS_MEMORY_COUNTERS counters{};
+            if (process.get() && GetProcessMemoryInfo(process.get(), &counters, sizeof counters)) {
+                total += counters.WorkingSetSize;
+            }
+        }
+        return total;
+    }
+
+private:
+    std::optional<WatchEvent> exited() {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(m_process.get(), 0) != WAIT_OBJECT_0 ||
+            !GetExitCodeProcess(m_process.get(), &code)) {
+            return std::nullopt;
+        }
+        return WatchEvent{WatchEvent::Kind::Ended, {}, {false, static_cast<int>(code)}};
+    }
+
+    Handle m_job;
+    Handle m_process;
+    Handle m_channel;
+    Handle m_beatArrived;
+    std::mutex m_mutex;
+    std::string m_received;
+    std::thread m_reader;
+};
+
+}  // namespace
+
+std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, std::string& error) {
+    auto fail = [&error](const char* what) -> std::unique_ptr<WatchedChild> {
+        error = std::string(what) + " (" + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    };
+    // A job that ends every process in it when its last handle closes: no engine process
+    // outlives the watchman.
+    Handle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job.get()) {
+        return fail("CreateJobObject");
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle readEnd;
+    Handle writeEnd;
+    if (!CreatePipe(readEnd.out(), writeEnd.out(), &inherit, 0)) {
+        return fail("CreatePipe");
+    }
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+
+    std::vector<std::string> command{program.executable};
+    command.insert(command.end(), program.arguments.begin(), program.arguments.end());
+    std::wstring line = utf8ToWide(quoteWindowsCommandLine(command));
+    const std::wstring folder = utf8ToWide(program.folder);
+    const std::wstring channelName = utf8ToWide(kWatchChannelVariable);
+    const std::wstring channelValue =
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd.get()));
+
+    // Only the channel is inherited.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributeBuffer(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBuffer.data());
+    InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+    HANDLE inherited[] = {writeEnd.get()};
+    UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                              sizeof inherited, nullptr, nullptr);
+
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    SetEnvironmentVariableW(channelName.c_str(), channelValue.c_str());
+    const BOOL created =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+                       nullptr, folder.empty() ? nullptr : folder.c_str(), &si.StartupInfo, &pi);
+    SetEnvironmentVariableW(channelName.c_str(), nullptr);
+    DeleteProcThreadAttributeList(attributes);
+    if (!created) {
+        return fail("CreateProcess");
+    }
+    Handle process(pi.hProcess);
+    Handle thread(pi.hThread);
+    if (!AssignProcessToJobObject(job.get(), process.get())) {
+        TerminateProcess(process.get(), 1);
+        return fail("AssignProcessToJobObject");
+    }
+    ResumeThread(thread.get());
+    writeEnd.reset();  // the child's end only: the pipe breaks when the child goes
+    return std::make_unique<WindowsChild>(job.release(), process.release(), readEnd.release());
+}
+
+void catchStopRequests() {
+    if (!gStopEvent) {
+        gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        SetConsoleCtrlHandler(onConsoleControl, TRUE);
+    }
+}
+
+bool waitForStopRequest(std::chrono::milliseconds timeout) {
+    if (!gStopEvent) {
+        Sleep(static_cast<DWORD>(timeout.count()));
+        return false;
+    }
+    return WaitForSingleObject(gStopEvent, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+void endAsStopRequested() {
+    ExitProcess(1);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,248 @@
+// The watchman's rules, and the watchman over a real stand-in child process.
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/system/system_info.h"
+#include "core/watch/heartbeat.h"
+#include "core/watch/memory_ceiling.h"
+#include "core/watch/restart_policy.h"
+#include "core/watch/watchman.h"
+#include "support/temp_dir.h"
+
+namespace kavrin {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+TEST(RestartBackoff, DoublesFromOneSecondToAMinuteAndGoodRunningResetsIt) {
+    RestartBackoff backoff;
+    const std::vector<std::pair<milliseconds, long long>> cases = {
+        // how long the run lasted, the wait after its failure (s)
+        {seconds(0), 1},  {seconds(5), 2},  {seconds(1), 4},  {seconds(1), 8},
+        {seconds(1), 16}, {seconds(1), 32}, {minutes(9), 60}, {seconds(1), 60},
+        {minutes(10), 1}, {seconds(1), 2},  {minutes(30), 1},
+    };
+    for (const auto& [ran, wait] : cases) {
+        EXPECT_EQ(backoff.nextWait(ran), seconds(wait)) << "after a run of " << ran.count();
+    }
+}
+
+TEST(JudgeExit, OnlyZeroAndTheMissingModuleAreNotRestarted) {
+    const std::vector<std::pair<ChildExit, EndKind>> cases = {
+        {{false, 0}, EndKind::Chosen},    {{false, 3}, EndKind::ModuleMissing},
+        {{false, 1}, EndKind::Failure},   {{false, 2}, EndKind::Failure},
+        {{false, 255}, EndKind::Failure}, {{false, -1073741819}, EndKind::Failure},
+        {{true, 9}, EndKind::Failure},    {{true, 11}, EndKind::Failure},
+        {{true, 0}, EndKind::Failure},    {{true, 3}, EndKind::Failure},
+    };
+    for (const auto& [exit, kind] : cases) {
+        EXPECT_EQ(judgeExit(exit), kind) << exit.signalled << " " << exit.code;
+    }
+}
+
+TEST(BeatReader, ReadsBeatsSplitAnywhereAndTheEnding) {
+    const std::string stream = formatBeat({1, 0, 7}) + "noise\n" + formatBeat({3, 2, 0});
+    BeatReader reader;
+    std::optional<Beat> last;
+    for (char c : stream) {  // one byte at a time
+        if (auto beat = reader.feed(std::string_view(&c, 1))) {
+            last = beat;
+        }
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->windows, 3);
+    EXPECT_EQ(last->downloads, 2);
+    EXPECT_EQ(last->idleSeconds, 0);
+    EXPECT_FALSE(reader.ending());
+    EXPECT_FALSE(reader.feed(std::string(1000, 'x')));  // an endless line is dropped
+    EXPECT_FALSE(reader.feed("\nbeat windows=1"));
+    EXPECT_FALSE(reader.ending());
+    EXPECT_TRUE(reader.feed(" downloads=0 idle=5\nend\n"));
+    EXPECT_TRUE(reader.ending());
+}
+
+TEST(MemoryCeiling, TwiceTheMedianOfTheFirstHourAndOneRestartUntilBelowAgain) {
+    MemoryCeiling learnt(0, minutes(60));
+    EXPECT_FALSE(learnt.sample(100, minutes(1)));
+    EXPECT_FALSE(learnt.sample(900, minutes(20)));  // far over, but still learning
+    EXPECT_FALSE(learnt.sample(120, minutes(40)));
+    EXPECT_EQ(learnt.bytes(), 0u);
+    EXPECT_FALSE(learnt.sample(130, minutes(61)));  // median of 100, 120, 130, 900 → 2 × 130
+    EXPECT_EQ(learnt.bytes(), 260u);
+    EXPECT_TRUE(learnt.sample(261, minutes(62)));
+
+    MemoryCeiling given(200, minutes(60));
+    EXPECT_EQ(given.bytes(), 200u);
+    EXPECT_FALSE(given.sample(200, minutes(0)));
+    EXPECT_TRUE(given.sample(201, minutes(0)));
+    EXPECT_TRUE(given.sample(300, minutes(1)));  // due until restarted
+    given.restarted();
+    EXPECT_FALSE(given.sample(300, minutes(2)));  // the fresh program is over too: no loop
+    EXPECT_FALSE(given.sample(150, minutes(3)));
+    EXPECT_TRUE(given.sample(250, minutes(4)));
+}
+
+TEST(QuietMoment, OnlyTheMainWindowNoDownloadAndNoInputForTheWhile) {
+    const std::vector<std::pair<Beat, bool>> cases = {
+        {{1, 0, 300}, true},  {{1, 0, 299}, false}, {{2, 0, 900}, false},
+        {{1, 1, 900}, false}, {{0, 0, 900}, true},
+    };
+    for (const auto& [beat, quiet] : cases) {
+        EXPECT_EQ(isQuietMoment(beat, minutes(5)), quiet) << formatBeat(beat);
+    }
+}
+
+// The watchman over the stand-in child, with its messages and the child's log.
+class WatchmanRun : public ::testing::Test {
+protected:
+    int run(const std::string& runs, WatchSettings settings = {}) {
+        const std::string name = "watch_stand_in";
+#ifdef _WIN32
+        settings.program.executable = exeFolder() + name + ".exe";
+#else
+        settings.program.executable = exeFolder() + name;
+#endif
+        settings.program.arguments = {"log=" + m_dir.path().string() + "/child.log",
+                                      "runs=" + runs};
+        std::FILE* out = std::tmpfile();
+        const int code = runWatchman(settings, out);
+        std::rewind(out);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+            m_messages.append(buffer, n);
+        }
+        std::fclose(out);
+        std::ifstream log(m_dir.path() / "child.log");
+        std::string word;
+        for (long long at; log >> word >> at;) {
+            m_log.emplace_back(word, at);
+        }
+        return code;
+    }
+
+    std::vector<long long> times(const std::string& word) const {
+        std::vector<long long> found;
+        for (const auto& [w, at] : m_log) {
+            if (w == word) {
+                found.push_back(at);
+            }
+        }
+        return found;
+    }
+
+    int countOf(const std::string& text) const {
+        int n = 0;
+        for (auto at = m_messages.find(text); at != std::string::npos;
+             at = m_messages.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    test::TempDir m_dir;
+    std::string m_messages;
+    std::vector<std::pair<std::string, long long>> m_log;
+};
+
+TEST_F(WatchmanRun, CrashLoopWaitsOneTwoFourSecondsAndEndsWithTheChosenEnding) {
+    EXPECT_EQ(run("exit1,crash,exit7,exit0"), 0);
+    const auto starts = times("start");
+    ASSERT_EQ(starts.size(), 4u) << m_messages;
+    const long long waits[] = {1000, 2000, 4000};
+    for (int i = 0; i < 3; ++i) {
+        const long long gap = starts[i + 1] - starts[i];
+        EXPECT_GE(gap, waits[i]) << i;
+        EXPECT_LT(gap, waits[i] + 1500) << i;
+    }
+    EXPECT_EQ(times("channel").size(), 4u);  // every run had its channel
+    EXPECT_EQ(countOf("（退出码 1），1 秒后重新启动"), 1) << m_messages;
+    EXPECT_EQ(countOf("（退出码 7），4 秒后重新启动"), 1) << m_messages;
+#ifdef _WIN32
+    EXPECT_EQ(countOf("（退出码 -1073741819），2 秒后重新启动"), 1) << m_messages;
+#else
+    EXPECT_EQ(countOf("（信号 11），2 秒后重新启动"), 1) << m_messages;
+#endif
+}
+
+// Whether the process `pid` still runs.
+bool processRuns(long long pid) {
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) {
+        return false;
+    }
+    DWORD code = 0;
+    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return runs;
+#else
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+#endif
+}
+
+TEST_F(WatchmanRun, AChildThatStopsBeatingIsEndedWithItsProcessesAndStartedAgain) {
+    WatchSettings settings;
+    settings.hangLimit = milliseconds(1500);
+    EXPECT_EQ(run("spawnhang,exit0", settings), 0);
+    const auto starts = times("start");
+    ASSERT_EQ(starts.size(), 2u) << m_messages;
+    EXPECT_EQ(times("channel").size(), 2u);
+    long long sleeper = 0;
+    std::ifstream(m_dir.path() / "child.log.pid") >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        gone = !processRuns(sleeper);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    EXPECT_TRUE(gone) << "the hung child's own process outlived it";
+    EXPECT_GE(starts[1] - starts[0], 1500 + 1000);
+    EXPECT_LT(starts[1] - starts[0], 1500 + 1000 + 3000);
+    EXPECT_EQ(countOf("浏览器窗口 2 秒无响应，已结束浏览器进程，1 秒后重新启动"), 1) << m_messages;
+}
+
+TEST_F(WatchmanRun, ChosenEndingsAndTheMissingModuleAreNotRestarted) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"exit0", 0}, {"exit3", 3}, {"endcrash", 0}};
+    for (const auto& [runs, code] : cases) {
+        m_log.clear();
+        m_messages.clear();
+        std::filesystem::remove(m_dir.path() / "child.log");
+        EXPECT_EQ(run(runs + ",exit1"), code) << runs;
+        EXPECT_EQ(times("start").size(), 1u) << runs;
+        EXPECT_EQ(m_messages, "") << runs;
+    }
+}
+
+TEST_F(WatchmanRun, OverTheCeilingRestartsOnceAtTheFirstQuietMoment) {
+    WatchSettings settings;
+    settings.ceilingBytes = 20u << 20;
+    settings.sampleEvery = milliseconds(200);
+    settings.quietAfter = seconds(60);  // the stand-in tells 1000 s without input
+    EXPECT_EQ(run("busy,quiet", settings), 0);
+    const auto starts = times("start");
+    ASSERT_EQ(starts.size(), 2u) << m_messages;
+    const auto alone = times("alone");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_GE(starts[1], alone[0]);  // not while the second window was open
+    EXPECT_LT(starts[1] - alone[0], 3000);
+    EXPECT_EQ(countOf("超过上限 20 MB，将在空闲时重新启动浏览器进程"), 1) << m_messages;
+    EXPECT_EQ(countOf("内存超过上限 20 MB，趁空闲重新启动浏览器进程"), 1) << m_messages;
+}
+
+}  // namespace
+}  // namespace kavrin

@@ -1,0 +1,172 @@
+// A stand-in for the browser process under the watchman. Every start appends a line to the log
+// file and then acts out the entry of the run list that matches its start count (the last entry
+// repeats):
+//   exit<N>   ends with exit code N
+//   crash     ends by an access violation (a signal on POSIX)
+//   hang      beats twice, then stops answering
+//   spawnhang starts a process of its own (which writes its id into "<log>.pid" and sleeps),
+//             then acts as hang
+//   endcrash  says it is ending, then crashes
+//   busy      holds 48 MB and beats with two windows open for 1.5 s, then with one window and
+//             no input for a long time ("alone" in the log), until it is ended
+//   quiet     holds 48 MB and beats with one window and no input for 2 s, then exits 0
+// Arguments: log=<file> runs=<entry,entry,...>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/watch/beat_sender.h"
+
+namespace {
+
+using namespace std::chrono;
+
+long long nowMs() {
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void logLine(const std::string& file, const std::string& line) {
+    std::ofstream(file, std::ios::app) << line << ' ' << nowMs() << '\n';
+}
+
+int startsSoFar(const std::string& file) {
+    std::ifstream in(file);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        count += line.rfind("start", 0) == 0;
+    }
+    return count;
+}
+
+[[noreturn]] void crash() {
+    std::fflush(nullptr);
+#ifdef _WIN32
+    // What the watchman sees of an access violation, without Wine's debugger taking it first.
+    TerminateProcess(GetCurrentProcess(), 0xC0000005);
+#else
+    // A segmentation fault as the kernel delivers it, also where a sanitizer catches the signal.
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+#endif
+    std::abort();
+}
+
+void beatFor(kavrin::BeatSender& sender, milliseconds span, kavrin::Beat beat) {
+    const auto end = steady_clock::now() + span;
+    while (steady_clock::now() < end) {
+        sender.send(beat);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+}
+
+// A process of the stand-in's own, as the engine's processes are the browser's.
+void spawnSleeper(const std::string& log) {
+#ifdef _WIN32
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" sleeper=" +
+                        std::wstring(log.begin(), log.end()) + L".pid";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+#else
+    if (::fork() == 0) {
+        std::ofstream(log + ".pid") << ::getpid() << '\n';
+        std::this_thread::sleep_for(hours(1));
+        ::_exit(0);
+    }
+#endif
+    for (int i = 0; i < 100 && !std::ifstream(log + ".pid"); ++i) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+}
+
+std::vector<char> holdMemory() {
+    std::vector<char> block(48u << 20);
+    for (std::size_t i = 0; i < block.size(); i += 4096) {
+        block[i] = 1;
+    }
+    return block;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string log;
+    std::vector<std::string> runs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("sleeper=", 0) == 0) {
+#ifdef _WIN32
+            std::ofstream(arg.substr(8)) << GetCurrentProcessId() << '\n';
+#endif
+            std::this_thread::sleep_for(hours(1));
+            return 0;
+        }
+        if (arg.rfind("log=", 0) == 0) {
+            log = arg.substr(4);
+        } else if (arg.rfind("runs=", 0) == 0) {
+            std::stringstream list(arg.substr(5));
+            for (std::string entry; std::getline(list, entry, ',');) {
+                runs.push_back(entry);
+            }
+        }
+    }
+    if (log.empty() || runs.empty()) {
+        std::fprintf(stderr, "usage: watch_stand_in log=<file> runs=<entries>\n");
+        return 64;
+    }
+    const int run = startsSoFar(log);
+    logLine(log, "start");
+    const std::string what = runs[std::min<std::size_t>(run, runs.size() - 1)];
+    auto sender = kavrin::BeatSender::fromEnvironment();
+    logLine(log, sender.connected() ? "channel" : "nochannel");
+
+    if (what.rfind("exit", 0) == 0) {
+        return std::stoi(what.substr(4));
+    }
+    if (what == "crash") {
+        crash();
+    }
+    if (what == "spawnhang") {
+        spawnSleeper(log);
+    }
+    if (what == "hang" || what == "spawnhang") {
+        beatFor(sender, milliseconds(200), {1, 0, 0});
+        std::this_thread::sleep_for(hours(1));
+    }
+    if (what == "endcrash") {
+        sender.sendEnding();
+        std::this_thread::sleep_for(milliseconds(200));
+        crash();
+    }
+    if (what == "busy") {
+        auto memory = holdMemory();
+        beatFor(sender, milliseconds(1500), {2, 0, 1000});
+        logLine(log, "alone");
+        beatFor(sender, hours(1), {1, 0, 1000});
+    }
+    if (what == "quiet") {
+        auto memory = holdMemory();
+        beatFor(sender, milliseconds(2000), {1, 0, 1000});
+        return 0;
+    }
+    return 65;
+}

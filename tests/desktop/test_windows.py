@@ -688,7 +688,10 @@ class BundledDashboardTest(unittest.TestCase):
         x = self.x
 
         def window_words():
+            # The window may not be on the screen yet: nothing to read then.
             info = x.info(x.window(MAIN))
+            if not info:
+                return []
             return x.words(info["x"], info["y"], info["w"], info["h"])
 
         # The text field holds "abc"; MD5's invoke button answers with its digest.

@@ -158,7 +158,7 @@ const std::vector<ContentCase>& contentCases() {
         {"notes.txt", "\xEF\xBB\xBF#!/usr/bin/env python3\nprint(1)\n", true},
         {"launcher", "# made by hand\n\n[Desktop Entry]\nType=Application\nExec=xterm\n", true},
         {"a.dat", "[InternetShortcut]\r\nURL=file:///C:/Windows/System32/calc.exe\r\n", true},
-        {"start", "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\" codebase=\"http://x/\">", true},
+        {"start", "<?xml version=\"1.0\"?>\n<jnlp version=\"1.0\" codebase=\"http://x/\">", true},
         {"shortcut", std::string("L\0\0\0\x01\x14\x02\0\0\0\0\0", 12), true},
         {"x.sh\xE2\x80\x8B", "echo hi\n", true},  // U+200B after the extension
         {"x.s\xE2\x80\x8Dh", "echo hi\n", true},  // U+200D inside it

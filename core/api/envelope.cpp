@@ -4,11 +4,12 @@ namespace kavrin {
 
 std::string buildEnvelope(const std::string& data,
                           const std::function<void(Json& reply, const Json& request)>& work) {
+    // The request is kept apart from the reply while the work runs (adding members may move the
+    // reply's storage), and takes its place at the front of the reply afterwards.
     Json reply = Json::object();
+    reply["_data"] = nullptr;
+    Json request = parseJsonOrNull(data);
     try {
-        // The request is kept apart from the reply: adding members may move the reply's storage.
-        const Json request = parseJsonOrNull(data);
-        reply["_data"] = request;
         work(reply, request);
     } catch (const std::exception& error) {
         reply["errcode"] = 1;
@@ -17,6 +18,7 @@ std::string buildEnvelope(const std::string& data,
         reply["errcode"] = 1;
         reply["errmsg"] = "未知错误";
     }
+    reply["_data"] = std::move(request);
     return toJsonText(reply);
 }
 

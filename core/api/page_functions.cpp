@@ -2,6 +2,9 @@
 // and to their operations.
 #include "core/api/page_api.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace kavrin {
 
 namespace {
@@ -29,12 +32,16 @@ std::string hxDeviceId(const PageApi& api, const std::string&) {
 }
 
 const PageFunction* find(const std::string& name, PageCall call) {
-    for (const PageFunction& function : PageApi::pageFunctions()) {
-        if (function.call == call && name == function.name) {
-            return &function;
+    // Every call looks its name up: by hash, not through the table.
+    static const auto byName = [] {
+        std::unordered_map<std::string_view, const PageFunction*> names;
+        for (const PageFunction& function : PageApi::pageFunctions()) {
+            names.emplace(function.name, &function);
         }
-    }
-    return nullptr;
+        return names;
+    }();
+    const auto it = byName.find(name);
+    return it != byName.end() && it->second->call == call ? it->second : nullptr;
 }
 
 }  // namespace

@@ -3,7 +3,33 @@
 namespace kavrin {
 
 namespace {
-struct TooDeep {};
+
+// Whether the containers of the text nest deeper than the limit, counting outside strings. For
+// text that is not JSON the answer does not matter: it does not parse.
+bool nestsTooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string toJsonText(const Json& value) {
@@ -11,15 +37,15 @@ std::string toJsonText(const Json& value) {
 }
 
 Json parseJsonOrNull(const std::string& text) {
+    if (nestsTooDeep(text)) {
+        return Json();
+    }
     try {
-        auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxJsonDepth) {
-                throw TooDeep{};
-            }
-            return true;
-        };
-        Json value = Json::parse(text, limitDepth, /*allow_exceptions=*/false);
-        return value.is_discarded() ? Json() : value;
+        Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (value.is_discarded()) {
+            return Json();
+        }
+        return value;
     } catch (...) {
         return Json();
     }

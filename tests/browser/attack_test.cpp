@@ -314,7 +314,7 @@ TEST_F(Attacks, OnlyThePageScriptsOwnRequestsReachTheBeacon) {
 }
 
 TEST_F(Attacks, RepliesReachOnlyTheDocumentThatMadeTheCalls) {
-    const QString slowCall = literal(QStringLiteral("{\"url\":\"%1\",\"docname\":\"a.pdf\"}")
+    const QString slowCall = literal(QStringLiteral("{\"localfile\":\"%1\",\"docname\":\"a.pdf\"}")
                                          .arg(QString::fromStdString(dashboard.url("/slow"))));
     struct Case {
         const char* name;

@@ -65,6 +65,22 @@ TEST(Envelope, HostileTextsNeverBreakTheReply) {
     const std::string nested = std::string(100, '[') + std::string(100, ']');
     EXPECT_EQ(Json::parse(noWork(nested))["errcode"], 0);
     EXPECT_NE(noWork(nested).find("[[[["), std::string::npos);
+    // The nesting limit counts containers, not brackets inside strings.
+    const std::string brackets = std::string(kMaxJsonDepth * 2, '[');
+    const struct {
+        std::string request;
+        bool kept;
+    } limits[] = {
+        {std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']'), true},
+        {std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'), false},
+        {"{\"a\":\"" + brackets + "\"}", true},
+        {"{\"a\":\"\\\"" + brackets + "\\\\\",\"b\":[1]}", true},
+        {"{\"a\":\"\\\\\",\"b\":" + brackets + std::string(kMaxJsonDepth * 2, ']') + "}", false},
+    };
+    for (const auto& limit : limits) {
+        EXPECT_EQ(Json::parse(noWork(limit.request))["_data"].is_null(), !limit.kept)
+            << limit.request.substr(0, 40);
+    }
     // Invalid UTF-8 inside a string still gives valid JSON text.
     EXPECT_NO_THROW(Json::parse(buildEnvelope(
         "{}", [](Json& reply, const Json&) { reply["bad"] = std::string("\xC3\x28\xFF"); })));

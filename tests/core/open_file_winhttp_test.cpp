@@ -8,10 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "core/system/run_capture.h"
 #include "download_road_cases.h"
 #include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/host_python_server.h"
 
 namespace kavrin {
 namespace {
@@ -20,9 +19,7 @@ using namespace std::chrono_literals;
 
 // Serves the documents and failures the tests ask for; writes its port into the file named by
 // its first argument and ends on /quit or after two minutes.
-constexpr const char* kServerScript = R"PY(
-import http.server, socketserver, sys, threading, time
-
+constexpr const char* kHandler = R"PY(
 class State:
     document = b"document v1"
     requests = 0
@@ -91,66 +88,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif self.path == "/quit":
             self.send_body(200, b"")
-            threading.Thread(target=server.shutdown).start()
+            quit_server()
         else:
             self.send_body(404, b"")
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-
-server = Server(("127.0.0.1", 0), Handler)
-threading.Timer(120, server.shutdown).start()
-with open(sys.argv[1] + ".tmp", "w") as f:
-    f.write(str(server.server_address[1]))
-import os
-os.replace(sys.argv[1] + ".tmp", sys.argv[1])
-server.serve_forever()
-os._exit(0)
 )PY";
-
-const char* kPython = "Z:\\usr\\bin\\python3";
-
-// The host's name of a file, for the host's programs (Wine only; empty elsewhere).
-std::string unixPathOf(const std::filesystem::path& path) {
-    using Convert = char*(CDECL*)(const wchar_t*);
-    const auto convert = reinterpret_cast<Convert>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* unixPath = convert ? convert(path.c_str()) : nullptr;
-    const std::string text = unixPath ? unixPath : "";
-    if (unixPath) {
-        HeapFree(GetProcessHeap(), 0, unixPath);
-    }
-    return text;
-}
 
 // The WinHTTP road against the host's python3 serving the documents and failures.
 class WinHttpRoad {
 public:
     std::string start() {
-        if (GetFileAttributesA(kPython) == INVALID_FILE_ATTRIBUTES ||
-            unixPathOf(scriptDir.path()).empty()) {
-            return "no host python3 to serve HTTP";
-        }
-        test::writeBytes(scriptDir / "server.py", kServerScript);
-        std::string ignored;
-        runAndCapture(
-            {kPython, unixPathOf(scriptDir / "server.py"), unixPathOf(scriptDir / "port")}, ignored,
-            0, false);
-        for (int i = 0; i < 200 && port.empty(); ++i) {
-            std::this_thread::sleep_for(50ms);
-            port = test::readBytes(scriptDir / "port");
-        }
-        EXPECT_FALSE(port.empty()) << "the server did not start";
-        return port.empty() ? "the server did not start" : "";
+        const std::string failure = server.start(kHandler);
+        EXPECT_TRUE(failure.empty() || failure == "no host python3 to serve HTTP") << failure;
+        return failure;
     }
     void stop() {
-        if (!port.empty()) {
+        if (server.running()) {
             ask("/quit");
         }
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + port + path; }
+    std::string url(const std::string& path) const { return server.url(path); }
     std::string urlInCapitals(const std::string& path) const {
-        return "HTTP://127.0.0.1:" + port + path;
+        return "HTTP" + server.url(path).substr(4);
     }
     void setDocument(const std::string& text) { ask("/set/" + text); }
     int documentRequests() { return std::stoi(ask("/requests")); }
@@ -170,13 +129,12 @@ public:
 private:
     // The server's answer to a request of the test's own.
     std::string ask(const std::string& path) {
-        const auto file = scriptDir / ("answer-" + std::to_string(++asked));
+        const auto file = server.file("answer-" + std::to_string(++asked));
         downloadToFile(url(path), file, DownloadLimits{}, std::nullopt);
         return test::readBytes(file);
     }
 
-    test::TempDir scriptDir;
-    std::string port;
+    test::HostPythonServer server;
     int asked = 0;
 };
 

@@ -6,6 +6,7 @@
 // PCs that all started within the same ten minutes (after a power cut), for which it also tells
 // how long the spread takes to settle under 1.5 times the mean.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -52,6 +53,20 @@ double peakOverMean(const Fleet& fleet, int from) {
     return peak / mean;
 }
 
+// The expected busiest of `minutes` minutes whose counts are independent and Poisson with
+// `mean`: the least count that at most half the runs exceed in any minute.
+double expectedPeak(double mean, int minutes) {
+    double term = std::exp(-mean);  // P(X = 0)
+    double below = term;            // P(X <= k)
+    int k = 0;
+    while (std::pow(below, minutes) < 0.5) {
+        ++k;
+        term *= mean / k;
+        below += term;
+    }
+    return k;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,12 +77,20 @@ int main(int argc, char** argv) {
     const double interval = static_cast<double>(seconds.count()) / 60.0;
 
     const Fleet running = simulate(pcs, days, seconds, 24 * 60, 11);
-    const int settled = static_cast<int>(interval);  // from the second interval on
+    // Once every PC has started and asked again: before that the fleet is still growing.
+    const int settled = 24 * 60 + static_cast<int>(interval);
     const double ratio = peakOverMean(running, settled);
+    const double mean = pcs / interval;
+    const int measured = days * 24 * 60 - settled;
     std::printf(
         "%d PCs, %d days, interval %.0f min +-20%%, started over a day: busiest minute "
         "%.2f x the mean (mean %.1f asks a minute; goal <= 1.5)\n",
-        pcs, days, interval, ratio, pcs / interval);
+        pcs, days, interval, ratio, mean);
+    std::printf(
+        "  for comparison, PCs asking independently of each other at that mean: the busiest of "
+        "%d minutes is expected at %.2f x the mean, of the %d minutes of one interval at %.2f x\n",
+        measured, expectedPeak(mean, measured) / mean, static_cast<int>(interval),
+        expectedPeak(mean, static_cast<int>(interval)) / mean);
 
     const Fleet together = simulate(pcs, days, seconds, 10, 12);
     int settleMinute = -1;

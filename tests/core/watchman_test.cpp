@@ -5,10 +5,13 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -213,6 +216,131 @@ TEST_F(WatchmanRun, AChildThatStopsBeatingIsEndedWithItsProcessesAndStartedAgain
     EXPECT_GE(starts[1] - starts[0], 1500 + 1000);
     EXPECT_LT(starts[1] - starts[0], 1500 + 1000 + 3000);
     EXPECT_EQ(countOf("浏览器窗口 2 秒无响应，已结束浏览器进程，1 秒后重新启动"), 1) << m_messages;
+}
+
+// A watchman of its own (the stand-in in its watchman role), ended from outside as Task Manager
+// or kill -9 ends it.
+class WatchmanProcess {
+public:
+    explicit WatchmanProcess(const std::string& log) {
+        const std::string self = exeFolder() + "watch_stand_in";
+        const std::vector<std::string> args = {"watchman", "log=" + log, "runs=spawnhang"};
+#ifdef _WIN32
+        std::wstring line = L"\"" + std::wstring(self.begin(), self.end()) + L".exe\"";
+        for (const auto& arg : args) {
+            line += L" \"" + std::wstring(arg.begin(), arg.end()) + L"\"";
+        }
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                           &pi)) {
+            CloseHandle(pi.hThread);
+            m_process = pi.hProcess;
+        }
+#else
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::vector<char*> argv = {const_cast<char*>(self.c_str())};
+            for (const auto& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(self.c_str(), argv.data());
+            ::_exit(127);
+        }
+#endif
+    }
+    ~WatchmanProcess() {
+        kill();
+    }
+    bool started() const {
+#ifdef _WIN32
+        return m_process != nullptr;
+#else
+        return m_pid > 0;
+#endif
+    }
+    void kill() {
+#ifdef _WIN32
+        if (m_process) {
+            TerminateProcess(m_process, 1);
+            WaitForSingleObject(m_process, 5000);
+            CloseHandle(m_process);
+            m_process = nullptr;
+        }
+#else
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE m_process = nullptr;
+#else
+    pid_t m_pid = -1;
+#endif
+};
+
+long long readProcessId(const std::filesystem::path& file) {
+    long long pid = 0;
+    for (int i = 0; i < 100 && pid == 0; ++i) {
+        std::ifstream(file) >> pid;
+        if (pid == 0) {
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    }
+    return pid;
+}
+
+// Ends a process that a failed test left behind.
+void endProcess(long long pid) {
+#ifdef _WIN32
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+#else
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+#endif
+}
+
+bool endsWithin(long long pid, milliseconds wait) {
+    for (auto end = std::chrono::steady_clock::now() + wait;
+         std::chrono::steady_clock::now() < end;) {
+        if (!processRuns(pid)) {
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return !processRuns(pid);
+}
+
+TEST_F(WatchmanRun, EndingTheWatchmanEndsTheBrowserProcess) {
+    const std::string log = (m_dir.path() / "child.log").string();
+    WatchmanProcess watchman(log);
+    ASSERT_TRUE(watchman.started());
+    const long long child = readProcessId(log + ".child");
+    const long long own = readProcessId(log + ".pid");  // the child's own process
+    ASSERT_GT(child, 0);
+    ASSERT_GT(own, 0);
+    ASSERT_TRUE(processRuns(child));
+    watchman.kill();
+    EXPECT_TRUE(endsWithin(child, milliseconds(5000)))
+        << "the browser process outlived its watchman";
+#ifdef _WIN32
+    // Every process of the job: the engine's processes are the browser's own.
+    EXPECT_TRUE(endsWithin(own, milliseconds(5000)))
+        << "a process of the job outlived the watchman";
+#endif
+    // The engine's processes end with their browser process on Linux; the stand-in's sleeper
+    // does not.
+    endProcess(child);
+    endProcess(own);
 }
 
 TEST_F(WatchmanRun, ChosenEndingsAndTheMissingModuleAreNotRestarted) {

@@ -10,7 +10,10 @@
 //   busy      holds 48 MB and beats with two windows open for 1.5 s, then with one window and
 //             no input for a long time ("alone" in the log), until it is ended
 //   quiet     holds 48 MB and beats with one window and no input for 2 s, then exits 0
+// Every start also writes its process id into "<log>.child".
 // Arguments: log=<file> runs=<entry,entry,...>
+// With "watchman" before them, it is instead the watchman over a stand-in with those arguments,
+// for tests that end the watchman itself.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -27,7 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/system/system_info.h"
 #include "core/watch/beat_sender.h"
+#include "core/watch/watchman.h"
 
 namespace {
 
@@ -108,7 +113,29 @@ std::vector<char> holdMemory() {
 
 }  // namespace
 
+long long processId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return ::getpid();
+#endif
+}
+
+int runAsWatchman(int argc, char** argv) {
+    kavrin::WatchSettings settings;
+#ifdef _WIN32
+    settings.program.executable = kavrin::exeFolder() + "watch_stand_in.exe";
+#else
+    settings.program.executable = kavrin::exeFolder() + "watch_stand_in";
+#endif
+    settings.program.arguments.assign(argv + 2, argv + argc);
+    return kavrin::runWatchman(settings, stderr);
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "watchman") == 0) {
+        return runAsWatchman(argc, argv);
+    }
     std::string log;
     std::vector<std::string> runs;
     for (int i = 1; i < argc; ++i) {
@@ -135,6 +162,7 @@ int main(int argc, char** argv) {
     }
     const int run = startsSoFar(log);
     logLine(log, "start");
+    std::ofstream(log + ".child") << processId() << '\n';
     const std::string what = runs[std::min<std::size_t>(run, runs.size() - 1)];
     auto sender = kavrin::BeatSender::fromEnvironment();
     logLine(log, sender.connected() ? "channel" : "nochannel");

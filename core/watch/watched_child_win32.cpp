@@ -103,20 +103,21 @@ public:
 
     // The job object ends every process in it, the engine's included.
     void endAll() override { TerminateJobObject(m_job.get(), 1); }
-    void askToEnd() override { TerminateJobObject(m_job.get(), 1); }
+    // As the close box would: every top-level window of the job's processes is asked to close.
+    // A job without windows has nothing to ask and is ended at once; the watchman ends the job
+    // when the windows' processes do not end in time.
+    void askToEnd() override {
+        WindowsToClose windows{jobProcessIds(), 0};
+        EnumWindows(&closeWindowOfJob, reinterpret_cast<LPARAM>(&windows));
+        if (windows.asked == 0) {
+            TerminateJobObject(m_job.get(), 1);
+        }
+    }
 
     std::uint64_t memoryBytes() const override {
-        std::vector<char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) +
-                                 1024 * sizeof(ULONG_PTR));
-        auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
-        if (!QueryInformationJobObject(m_job.get(), JobObjectBasicProcessIdList, list,
-                                       static_cast<DWORD>(buffer.size()), nullptr)) {
-            return 0;
-        }
         std::uint64_t total = 0;
-        for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
-            Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                       static_cast<DWORD>(list->ProcessIdList[i])));
+        for (const DWORD id : jobProcessIds()) {
+            Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
             PROCESS_MEMORY_COUNTERS counters{};
             if (process.get() && GetProcessMemoryInfo(process.get(), &counters, sizeof counters)) {
                 total += counters.WorkingSetSize;
@@ -126,6 +127,38 @@ public:
     }
 
 private:
+    struct WindowsToClose {
+        std::vector<DWORD> processes;
+        int asked;
+    };
+
+    static BOOL CALLBACK closeWindowOfJob(HWND window, LPARAM data) {
+        auto& windows = *reinterpret_cast<WindowsToClose*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        for (const DWORD id : windows.processes) {
+            if (id == process && PostMessageW(window, WM_CLOSE, 0, 0)) {
+                ++windows.asked;
+            }
+        }
+        return TRUE;
+    }
+
+    std::vector<DWORD> jobProcessIds() const {
+        std::vector<char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) +
+                                 1024 * sizeof(ULONG_PTR));
+        auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+        if (!QueryInformationJobObject(m_job.get(), JobObjectBasicProcessIdList, list,
+                                       static_cast<DWORD>(buffer.size()), nullptr)) {
+            return {};
+        }
+        std::vector<DWORD> ids;
+        for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+            ids.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
+        }
+        return ids;
+    }
+
     std::optional<WatchEvent> exited() {
         DWORD code = STILL_ACTIVE;
         if (WaitForSingleObject(m_process.get(), 0) != WAIT_OBJECT_0 ||

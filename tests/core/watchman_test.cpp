@@ -372,5 +372,17 @@ TEST_F(WatchmanRun, OverTheCeilingRestartsOnceAtTheFirstQuietMoment) {
     EXPECT_EQ(countOf("内存超过上限 20 MB，趁空闲重新启动浏览器进程"), 1) << m_messages;
 }
 
+TEST_F(WatchmanRun, AQuietRestartAsksTheBrowserToEndBeforeEndingIt) {
+    WatchSettings settings;
+    settings.ceilingBytes = 20u << 20;
+    settings.sampleEvery = milliseconds(200);
+    settings.quietAfter = seconds(60);  // the stand-in tells 1000 s without input
+    EXPECT_EQ(run("closable,exit0", settings), 0);
+    EXPECT_EQ(times("start").size(), 2u) << m_messages;
+    // It closed as its close box would have closed it, and was not ended by force.
+    EXPECT_EQ(times("closed").size(), 1u) << m_messages;
+    EXPECT_EQ(countOf("内存超过上限 20 MB，趁空闲重新启动浏览器进程"), 1) << m_messages;
+}
+
 }  // namespace
 }  // namespace kavrin

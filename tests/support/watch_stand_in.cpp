@@ -10,6 +10,8 @@
 //   busy      holds 48 MB and beats with two windows open for 1.5 s, then with one window and
 //             no input for a long time ("alone" in the log), until it is ended
 //   quiet     holds 48 MB and beats with one window and no input for 2 s, then exits 0
+//   closable  holds 48 MB and beats with one window and no input until it is asked to end (a
+//             window's close on Windows, SIGTERM elsewhere), then logs "closed" and exits 0
 // Every start also writes its process id into "<log>.child".
 // Arguments: log=<file> runs=<entry,entry,...>
 // With "watchman" before them, it is instead the watchman over a stand-in with those arguments,
@@ -113,6 +115,48 @@ std::vector<char> holdMemory() {
 
 }  // namespace
 
+#ifdef _WIN32
+LRESULT CALLBACK closableWindow(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+// Beats until the window is asked to close.
+void beatUntilClosed(kavrin::BeatSender& sender, kavrin::Beat beat) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = closableWindow;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"StandInWindow";
+    RegisterClassW(&windowClass);
+    CreateWindowW(L"StandInWindow", L"stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                  nullptr, windowClass.hInstance, nullptr);
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            DispatchMessageW(&message);
+        }
+        sender.send(beat);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+}
+#else
+volatile std::sig_atomic_t gAskedToEnd = 0;
+
+void beatUntilClosed(kavrin::BeatSender& sender, kavrin::Beat beat) {
+    std::signal(SIGTERM, [](int) { gAskedToEnd = 1; });
+    while (!gAskedToEnd) {
+        sender.send(beat);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+}
+#endif
+
 long long processId() {
 #ifdef _WIN32
     return GetCurrentProcessId();
@@ -190,6 +234,12 @@ int main(int argc, char** argv) {
         beatFor(sender, milliseconds(1500), {2, 0, 1000});
         logLine(log, "alone");
         beatFor(sender, hours(1), {1, 0, 1000});
+    }
+    if (what == "closable") {
+        auto memory = holdMemory();
+        beatUntilClosed(sender, {1, 0, 1000});
+        logLine(log, "closed");
+        return 0;
     }
     if (what == "quiet") {
         auto memory = holdMemory();

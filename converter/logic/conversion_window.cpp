@@ -1,4 +1,4 @@
-#include "converter/logic/main_form.h"
+#include "converter/logic/conversion_window.h"
 
 #include <exception>
 
@@ -7,229 +7,229 @@
 
 namespace mirvox {
 
-TMainForm::TMainForm(IFormWindow& window) : FWindow(window) {}
+ConversionWindow::ConversionWindow(NativeWindow& window) : m_window(window) {}
 
-TMainForm::~TMainForm() {
-    if (evViewDoc && FHandlersBound) {
+ConversionWindow::~ConversionWindow() {
+    if (m_viewer && m_handlersBound) {
         try {
-            evViewDoc->bindEvents(nullptr);
+            m_viewer->bindEvents(nullptr);
         } catch (const std::exception&) {
             // The control goes with the window; nothing is left to disconnect from.
         }
     }
 }
 
-bool TMainForm::SaveAsHTML(const std::string& AFileName) {
-    return convert(AFileName, htmlTarget());
+bool ConversionWindow::saveAsHtml(const std::string& fileName) {
+    return convert(fileName, htmlTarget());
 }
 
-bool TMainForm::SaveAsSTL(const std::string& AFileName) {
-    return convert(AFileName, stlTarget());
+bool ConversionWindow::saveAsStl(const std::string& fileName) {
+    return convert(fileName, stlTarget());
 }
 
-bool TMainForm::SaveAseDrawings(const std::string& AFileName, const std::string& ADesExtName) {
-    return convert(AFileName, eDrawingsTarget(ADesExtName));
+bool ConversionWindow::saveAsEDrawings(const std::string& fileName, const std::string& extension) {
+    return convert(fileName, eDrawingsTarget(extension));
 }
 
 namespace {
 
 // Marks a conversion as running while it waits, and hides the window however it ends.
-class TConversionScope {
+class ConversionScope {
 public:
-    TConversionScope(IFormWindow& window, bool& converting)
+    ConversionScope(NativeWindow& window, bool& converting)
         : m_window(window), m_converting(converting), m_outer(converting) {
         m_converting = true;
     }
-    ~TConversionScope() {
+    ~ConversionScope() {
         m_converting = m_outer;
         m_window.hide();
     }
-    TConversionScope(const TConversionScope&) = delete;
-    TConversionScope& operator=(const TConversionScope&) = delete;
+    ConversionScope(const ConversionScope&) = delete;
+    ConversionScope& operator=(const ConversionScope&) = delete;
 
 private:
-    IFormWindow& m_window;
+    NativeWindow& m_window;
     bool& m_converting;
     bool m_outer;
 };
 
 }  // namespace
 
-bool TMainForm::convert(const std::string& AFileName, const TConversionTarget& target) {
-    if (FEmbedded) {
+bool ConversionWindow::convert(const std::string& fileName, const ConversionTarget& target) {
+    if (m_embedded) {
         throw ViewerError(kRefusedWhileEmbedded);
     }
-    FSaveExt = target.saveExt;
-    FWindow.setCaption(target.caption);
-    if (!evViewDoc) {
-        auto control = FWindow.createViewerControl();
+    m_saveExt = target.saveExt;
+    m_window.setCaption(target.caption);
+    if (!m_viewer) {
+        auto control = m_window.createViewerControl();
         control->setEnableFeatures(kConversionFeatures);
         control->setSize(0, 0);
-        evViewDoc = std::move(control);
-        FControlUse = TControlUse::Conversion;
+        m_viewer = std::move(control);
+        m_controlUse = ControlUse::Conversion;
     }
-    if (!FHandlersBound) {
-        evViewDoc->bindEvents(this);
-        FHandlersBound = true;
+    if (!m_handlersBound) {
+        m_viewer->bindEvents(this);
+        m_handlersBound = true;
     }
-    FWindow.setStopButtonVisible(true);
-    FWindow.setTopMost();
-    FWindow.show();
-    TConversionScope scope(FWindow, FConverting);
-    FStep = 1;
-    FFinishEvent.reset();
-    evViewDoc->OpenDoc(AFileName, false, false, true, "");
+    m_window.setStopButtonVisible(true);
+    m_window.setTopMost();
+    m_window.show();
+    ConversionScope scope(m_window, m_converting);
+    m_step = 1;
+    m_finishEvent.reset();
+    m_viewer->openDoc(fileName, false, false, true, "");
     waitForFinish();
-    return FStep == 3;
+    return m_step == 3;
 }
 
-void TMainForm::waitForFinish() {
+void ConversionWindow::waitForFinish() {
     for (;;) {
-        switch (FFinishEvent.wait(kWaitSliceMs)) {
-            case TWaitResult::Signalled:
+        switch (m_finishEvent.wait(kWaitSliceMs)) {
+            case WaitResult::Signalled:
                 return;
-            case TWaitResult::TimedOut:
-                FWindow.repaint();
-                FWindow.processMessages();
+            case WaitResult::TimedOut:
+                m_window.repaint();
+                m_window.processMessages();
                 break;
-            case TWaitResult::Failed:
+            case WaitResult::Failed:
                 break;
         }
     }
 }
 
-void TMainForm::abandonConversion() {
-    if (FConverting) {
-        FFinishEvent.set();
+void ConversionWindow::abandonConversion() {
+    if (m_converting) {
+        m_finishEvent.set();
     }
 }
 
-void TMainForm::OnFinishedLoadingDocument(const std::string& FileName) {
+void ConversionWindow::documentLoaded(const std::string& fileName) {
     try {
-        evViewDoc->Save(targetName(FileName, FSaveExt), false, "");
+        m_viewer->save(targetName(fileName, m_saveExt), false, "");
     } catch (const std::exception&) {
         abandonConversion();
     }
 }
 
-void TMainForm::OnFinishedSavingDocument() {
+void ConversionWindow::documentSaved() {
     try {
-        const std::string fileName = evViewDoc->FileName();
-        if (isSolidWorksExt(ExtractFileExt(fileName))) {
-            FStep = 3;
-            FFinishEvent.set();
-        } else if (FStep == 1) {
-            FStep = 2;
-            evViewDoc->Save(targetName(fileName, FSaveExt), false, "");
-        } else if (FStep == 2) {
-            FStep = 3;
-            FFinishEvent.set();
+        const std::string fileName = m_viewer->fileName();
+        if (isSolidWorksExt(fileExtension(fileName))) {
+            m_step = 3;
+            m_finishEvent.set();
+        } else if (m_step == 1) {
+            m_step = 2;
+            m_viewer->save(targetName(fileName, m_saveExt), false, "");
+        } else if (m_step == 2) {
+            m_step = 3;
+            m_finishEvent.set();
         }
     } catch (const std::exception&) {
         abandonConversion();
     }
 }
 
-void TMainForm::OnFailedLoadingDocument() {
+void ConversionWindow::documentLoadFailed() {
     abandonConversion();
 }
 
-void TMainForm::OnFailedSavingDocument() {
+void ConversionWindow::documentSaveFailed() {
     abandonConversion();
 }
 
-void TMainForm::btnStopClick() {
-    FFinishEvent.set();
+void ConversionWindow::stopConversion() {
+    m_finishEvent.set();
 }
 
-void TMainForm::embedIn(std::int32_t AHandle) {
-    FWindow.removeFrame();
-    FWindow.fillParent();
-    FWindow.setParent(static_cast<std::intptr_t>(AHandle));
-    FWindow.show();
-    FWindow.setPosition(0, 0);
-    FEmbedded = true;
+void ConversionWindow::embedIn(std::int32_t clientWindow) {
+    m_window.removeFrame();
+    m_window.fillParent();
+    m_window.setParent(static_cast<std::intptr_t>(clientWindow));
+    m_window.show();
+    m_window.setPosition(0, 0);
+    m_embedded = true;
 }
 
-void TMainForm::vSetFileName(const std::string& AFileName, std::int32_t AHandle,
-                             std::int32_t /*ACRC32*/, std::int32_t /*AppHandle*/) {
-    if (!AFileName.empty() && FConverting) {
+void ConversionWindow::setFileName(const std::string& fileName, std::int32_t clientWindow,
+                                   std::int32_t /*crc32*/, std::int32_t /*appHandle*/) {
+    if (!fileName.empty() && m_converting) {
         throw ViewerError(kRefusedWhileConverting);
     }
-    FWindow.setStopButtonVisible(false);
-    if (AFileName.empty()) {
-        if (evViewDoc) {
-            evViewDoc->CloseActiveDoc("");
+    m_window.setStopButtonVisible(false);
+    if (fileName.empty()) {
+        if (m_viewer) {
+            m_viewer->closeActiveDoc("");
         }
         return;
     }
-    if (!evViewDoc || FControlUse != TControlUse::Viewer) {
-        embedIn(AHandle);
-        if (evViewDoc) {
+    if (!m_viewer || m_controlUse != ControlUse::Viewer) {
+        embedIn(clientWindow);
+        if (m_viewer) {
             // The control of earlier conversions: it stops answering their events.
-            evViewDoc->bindEvents(nullptr);
-            FHandlersBound = false;
-            evViewDoc->setEnableFeatures(kViewerFeatures);
-            evViewDoc->fillParent();
+            m_viewer->bindEvents(nullptr);
+            m_handlersBound = false;
+            m_viewer->setEnableFeatures(kViewerFeatures);
+            m_viewer->fillParent();
         } else {
-            auto control = FWindow.createViewerControl();
+            auto control = m_window.createViewerControl();
             control->setEnableFeatures(kViewerFeatures);
             control->fillParent();
-            evViewDoc = std::move(control);
+            m_viewer = std::move(control);
         }
-        FControlUse = TControlUse::Viewer;
+        m_controlUse = ControlUse::Viewer;
     }
-    evViewDoc->OpenDoc(AFileName, false, false, true, "");
+    m_viewer->openDoc(fileName, false, false, true, "");
 }
 
-void TMainForm::SetPos(std::int32_t Width, std::int32_t Height) {
-    FWindow.setBounds(0, 0, Width, Height);
-    if (evViewDoc) {
-        evViewDoc->setSize(Width, Height);
-    }
-}
-
-void TMainForm::ClientIsAutomation(bool AValue) {
-    FClientIsAutomation = AValue;
-    if (AValue) {
-        FWindow.setExStyle(FWindow.exStyle() | kExStyleNoActivate);
+void ConversionWindow::resize(std::int32_t width, std::int32_t height) {
+    m_window.setBounds(0, 0, width, height);
+    if (m_viewer) {
+        m_viewer->setSize(width, height);
     }
 }
 
-void TMainForm::OpenMarkupFile(const std::string& AFileName) {
-    if (evViewDoc) {
-        evViewDoc->OpenMarkupFile(AFileName);
+void ConversionWindow::setClientIsAutomation(bool automation) {
+    m_clientIsAutomation = automation;
+    if (automation) {
+        m_window.setExStyle(m_window.exStyle() | kExStyleNoActivate);
     }
 }
 
-bool TMainForm::IsMarkupModified() {
-    return evViewDoc ? evViewDoc->IsMarkupModified() : false;
+void ConversionWindow::openMarkupFile(const std::string& fileName) {
+    if (m_viewer) {
+        m_viewer->openMarkupFile(fileName);
+    }
 }
 
-void TMainForm::ShowSaveMarkup(const std::string& AFileName) {
-    if (!evViewDoc) {
+bool ConversionWindow::isMarkupModified() {
+    return m_viewer ? m_viewer->isMarkupModified() : false;
+}
+
+void ConversionWindow::saveMarkup(const std::string& fileName) {
+    if (!m_viewer) {
         return;
     }
     try {
-        const auto markup = evViewDoc->CoCreateInstance(kMarkupProgID);
+        const auto markup = m_viewer->createObject(kMarkupProgID);
         if (!markup) {
             return;
         }
-        const auto markupControl = markup->QueryMarkupControl();
+        const auto markupControl = markup->queryMarkupControl();
         if (!markupControl) {
             return;
         }
-        forceDeleteFile(AFileName + kMarkupFileSuffix);
-        markupControl->SaveMarkup(AFileName, false);
-        FWindow.messageBox(kMarkupSavedMessage);
+        forceDeleteFile(fileName + kMarkupFileSuffix);
+        markupControl->saveMarkup(fileName, false);
+        m_window.messageBox(kMarkupSavedMessage);
     } catch (const std::exception& failure) {
-        FWindow.messageBox(failure.what());
+        m_window.messageBox(failure.what());
     }
 }
 
-void TMainForm::Print(const std::string& AParam) {
-    if (evViewDoc) {
-        evViewDoc->Print(true, AParam);
+void ConversionWindow::print(const std::string& parameters) {
+    if (m_viewer) {
+        m_viewer->print(true, parameters);
     }
 }
 

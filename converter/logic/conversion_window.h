@@ -1,10 +1,10 @@
-// TMainForm: the conversion window's logic. It converts documents with the viewer control,
+// ConversionWindow: the conversion window's logic. It converts documents with the viewer control,
 // shows them embedded in a client window, and serves markup and printing. The window system and
-// the control are reached through IFormWindow and IViewerControl, so the logic runs against the
+// the control are reached through NativeWindow and ViewerControl, so the logic runs against the
 // real window on Windows and against fakes in tests.
 //
 // The window serves one use at a time. A conversion binds the completion handlers at its start;
-// once vSetFileName has embedded the window in a client window, the handlers are unbound and
+// once setFileName has embedded the window in a client window, the handlers are unbound and
 // conversions are refused. A conversion also ends with false when the control reports that it
 // failed to load or to save the document.
 #pragma once
@@ -15,7 +15,7 @@
 
 #include "converter/logic/conversion_rules.h"
 #include "converter/logic/finish_event.h"
-#include "converter/logic/form_window.h"
+#include "converter/logic/native_window.h"
 #include "converter/logic/viewer_control.h"
 
 namespace mirvox {
@@ -34,65 +34,65 @@ inline constexpr const char* kRefusedWhileConverting = "正在转化文档，不
 // The conversion waits for its end in steps of this many milliseconds.
 inline constexpr unsigned kWaitSliceMs = 10;
 
-class TMainForm : private IViewerEvents {
+class ConversionWindow : private ViewerEvents {
 public:
-    // FormCreate: no control, not embedded, the finish event unsignalled.
-    explicit TMainForm(IFormWindow& window);
-    ~TMainForm() override;
-    TMainForm(const TMainForm&) = delete;
-    TMainForm& operator=(const TMainForm&) = delete;
+    // Created with no control,, not embedded, the finish event unsignalled.
+    explicit ConversionWindow(NativeWindow& window);
+    ~ConversionWindow() override;
+    ConversionWindow(const ConversionWindow&) = delete;
+    ConversionWindow& operator=(const ConversionWindow&) = delete;
 
     // Conversions: true when the document was converted, false when it was aborted or the
     // control reported a failure. Return only when the conversion has ended.
-    bool SaveAsHTML(const std::string& AFileName);
-    bool SaveAsSTL(const std::string& AFileName);
-    bool SaveAseDrawings(const std::string& AFileName, const std::string& ADesExtName);
+    bool saveAsHtml(const std::string& fileName);
+    bool saveAsStl(const std::string& fileName);
+    bool saveAsEDrawings(const std::string& fileName, const std::string& extension);
 
-    // Embedded viewer. `AHandle` is the client window, sign-extended; `ACRC32` and `AppHandle`
+    // Embedded viewer. `clientWindow` is the client window, sign-extended; `crc32` and `appHandle`
     // have no effect.
-    void vSetFileName(const std::string& AFileName, std::int32_t AHandle, std::int32_t ACRC32,
-                      std::int32_t AppHandle);
-    void SetPos(std::int32_t Width, std::int32_t Height);
-    void ClientIsAutomation(bool AValue);
+    void setFileName(const std::string& fileName, std::int32_t clientWindow, std::int32_t crc32,
+                     std::int32_t appHandle);
+    void resize(std::int32_t width, std::int32_t height);
+    void setClientIsAutomation(bool automation);
 
-    void OpenMarkupFile(const std::string& AFileName);
-    bool IsMarkupModified();
+    void openMarkupFile(const std::string& fileName);
+    bool isMarkupModified();
     // Shows the outcome to the user in a message box; never raises.
-    void ShowSaveMarkup(const std::string& AFileName);
-    void Print(const std::string& AParam);
+    void saveMarkup(const std::string& fileName);
+    void print(const std::string& parameters);
 
     // The abort button "中止".
-    void btnStopClick();
+    void stopConversion();
 
     // State of the running or last conversion.
-    std::int32_t step() const { return FStep; }
-    const std::string& saveExt() const { return FSaveExt; }
-    bool converting() const { return FConverting; }
-    bool embedded() const { return FEmbedded; }
+    std::int32_t step() const { return m_step; }
+    const std::string& saveExt() const { return m_saveExt; }
+    bool converting() const { return m_converting; }
+    bool embedded() const { return m_embedded; }
 
 private:
-    enum class TControlUse { Conversion, Viewer };
+    enum class ControlUse { Conversion, Viewer };
 
-    bool convert(const std::string& AFileName, const TConversionTarget& target);
+    bool convert(const std::string& fileName, const ConversionTarget& target);
     void waitForFinish();
-    void embedIn(std::int32_t AHandle);
+    void embedIn(std::int32_t clientWindow);
     void abandonConversion();
 
-    void OnFinishedLoadingDocument(const std::string& FileName) override;
-    void OnFinishedSavingDocument() override;
-    void OnFailedLoadingDocument() override;
-    void OnFailedSavingDocument() override;
+    void documentLoaded(const std::string& fileName) override;
+    void documentSaved() override;
+    void documentLoadFailed() override;
+    void documentSaveFailed() override;
 
-    IFormWindow& FWindow;
-    bool FClientIsAutomation = false;
-    std::int32_t FStep = 0;
-    TFinishEvent FFinishEvent;
-    std::string FSaveExt;
-    std::unique_ptr<IViewerControl> evViewDoc;
-    TControlUse FControlUse = TControlUse::Conversion;
-    bool FHandlersBound = false;
-    bool FEmbedded = false;
-    bool FConverting = false;
+    NativeWindow& m_window;
+    bool m_clientIsAutomation = false;
+    std::int32_t m_step = 0;
+    FinishEvent m_finishEvent;
+    std::string m_saveExt;
+    std::unique_ptr<ViewerControl> m_viewer;
+    ControlUse m_controlUse = ControlUse::Conversion;
+    bool m_handlersBound = false;
+    bool m_embedded = false;
+    bool m_converting = false;
 };
 
 }  // namespace mirvox

@@ -1,4 +1,4 @@
-#include "converter/server/edrawings_intf_win32.h"
+#include "converter/server/automation_object_win32.h"
 
 #include <exception>
 
@@ -26,16 +26,16 @@ HRESULT raiseToClient(std::int32_t code, const std::string& message) {
 
 }  // namespace
 
-TeDrawings2021X64Intf::TeDrawings2021X64Intf(TMainForm& form) : m_form(form) {
+AutomationObject::AutomationObject(ConversionWindow& window) : m_window(window) {
     lockServer();
 }
 
-TeDrawings2021X64Intf::~TeDrawings2021X64Intf() {
+AutomationObject::~AutomationObject() {
     unlockServer();
 }
 
 template <class Body>
-HRESULT TeDrawings2021X64Intf::guarded(Body&& body) {
+HRESULT AutomationObject::guarded(Body&& body) {
     SetErrorInfo(0, nullptr);
     AddRef();  // a call in progress keeps the object, whatever its client does meanwhile
     HRESULT hr = S_OK;
@@ -50,7 +50,7 @@ HRESULT TeDrawings2021X64Intf::guarded(Body&& body) {
     return hr;
 }
 
-void* TeDrawings2021X64Intf::interfaceFor(REFIID iid) {
+void* AutomationObject::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IeDrawings2021X64Intf) {
         return static_cast<IeDrawings2021X64Intf*>(this);
     }
@@ -60,7 +60,7 @@ void* TeDrawings2021X64Intf::interfaceFor(REFIID iid) {
     return nullptr;
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetTypeInfoCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE AutomationObject::GetTypeInfoCount(UINT* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
@@ -68,7 +68,7 @@ HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetTypeInfoCount(UINT* count) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+HRESULT STDMETHODCALLTYPE AutomationObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
     if (info == nullptr) {
         return E_POINTER;
     }
@@ -84,8 +84,8 @@ HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetTypeInfo(UINT index, LCID, I
     }
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetIDsOfNames(REFIID iid, LPOLESTR* names,
-                                                               UINT count, LCID, DISPID* ids) {
+HRESULT STDMETHODCALLTYPE AutomationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count,
+                                                          LCID, DISPID* ids) {
     if (iid != IID_NULL) {
         return DISP_E_UNKNOWNINTERFACE;
     }
@@ -96,9 +96,9 @@ HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::GetIDsOfNames(REFIID iid, LPOLE
     }
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::Invoke(DISPID member, REFIID iid, LCID, WORD flags,
-                                                        DISPPARAMS* params, VARIANT* result,
-                                                        EXCEPINFO* exception, UINT* argumentError) {
+HRESULT STDMETHODCALLTYPE AutomationObject::Invoke(DISPID member, REFIID iid, LCID, WORD flags,
+                                                   DISPPARAMS* params, VARIANT* result,
+                                                   EXCEPINFO* exception, UINT* argumentError) {
     if (iid != IID_NULL) {
         return DISP_E_UNKNOWNINTERFACE;
     }
@@ -110,71 +110,69 @@ HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::Invoke(DISPID member, REFIID ii
     }
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::SetFileName(BSTR AFileName, LONG AHandle,
-                                                             LONG ACRC32, LONG AppHandle) {
+HRESULT STDMETHODCALLTYPE AutomationObject::SetFileName(BSTR AFileName, LONG AHandle, LONG ACRC32,
+                                                        LONG AppHandle) {
     return guarded(
-        [&] { m_form.vSetFileName(TBstr::utf8Of(AFileName), AHandle, ACRC32, AppHandle); });
+        [&] { m_window.setFileName(Bstr::utf8Of(AFileName), AHandle, ACRC32, AppHandle); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::SetPos(LONG Width, LONG Height) {
-    return guarded([&] { m_form.SetPos(Width, Height); });
+HRESULT STDMETHODCALLTYPE AutomationObject::SetPos(LONG Width, LONG Height) {
+    return guarded([&] { m_window.resize(Width, Height); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::OpenMarkupFile(BSTR AFileName) {
-    return guarded([&] { m_form.OpenMarkupFile(TBstr::utf8Of(AFileName)); });
+HRESULT STDMETHODCALLTYPE AutomationObject::OpenMarkupFile(BSTR AFileName) {
+    return guarded([&] { m_window.openMarkupFile(Bstr::utf8Of(AFileName)); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::get_IsMarkupModified(VARIANT_BOOL* Value) {
+HRESULT STDMETHODCALLTYPE AutomationObject::get_IsMarkupModified(VARIANT_BOOL* Value) {
     if (Value == nullptr) {
         return E_POINTER;
     }
-    return guarded([&] { *Value = variantBool(m_form.IsMarkupModified()); });
+    return guarded([&] { *Value = variantBool(m_window.isMarkupModified()); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::ShowSaveMarkup(BSTR AFileName,
-                                                                VARIANT_BOOL /*ASaveAs*/) {
-    return guarded([&] { m_form.ShowSaveMarkup(TBstr::utf8Of(AFileName)); });
+HRESULT STDMETHODCALLTYPE AutomationObject::ShowSaveMarkup(BSTR AFileName,
+                                                           VARIANT_BOOL /*ASaveAs*/) {
+    return guarded([&] { m_window.saveMarkup(Bstr::utf8Of(AFileName)); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::ClientIsAutomation(VARIANT_BOOL AValue) {
-    return guarded([&] { m_form.ClientIsAutomation(AValue != VARIANT_FALSE); });
+HRESULT STDMETHODCALLTYPE AutomationObject::ClientIsAutomation(VARIANT_BOOL AValue) {
+    return guarded([&] { m_window.setClientIsAutomation(AValue != VARIANT_FALSE); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::Print(BSTR AParam) {
-    return guarded([&] { m_form.Print(TBstr::utf8Of(AParam)); });
+HRESULT STDMETHODCALLTYPE AutomationObject::Print(BSTR AParam) {
+    return guarded([&] { m_window.print(Bstr::utf8Of(AParam)); });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::SaveAsHTML(BSTR AFileName,
+HRESULT STDMETHODCALLTYPE AutomationObject::SaveAsHTML(BSTR AFileName, VARIANT_BOOL* ARetValue) {
+    if (ARetValue == nullptr) {
+        return E_POINTER;
+    }
+    *ARetValue = VARIANT_FALSE;
+    return guarded([&] { *ARetValue = variantBool(m_window.saveAsHtml(Bstr::utf8Of(AFileName))); });
+}
+
+HRESULT STDMETHODCALLTYPE AutomationObject::SaveAsSTL(BSTR AFileName, VARIANT_BOOL* ARetValue) {
+    if (ARetValue == nullptr) {
+        return E_POINTER;
+    }
+    *ARetValue = VARIANT_FALSE;
+    return guarded([&] { *ARetValue = variantBool(m_window.saveAsStl(Bstr::utf8Of(AFileName))); });
+}
+
+HRESULT STDMETHODCALLTYPE AutomationObject::SaveAseDrawings(BSTR AFileName, BSTR ADesExtName,
                                                             VARIANT_BOOL* ARetValue) {
-    if (ARetValue == nullptr) {
-        return E_POINTER;
-    }
-    *ARetValue = VARIANT_FALSE;
-    return guarded([&] { *ARetValue = variantBool(m_form.SaveAsHTML(TBstr::utf8Of(AFileName))); });
-}
-
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::SaveAsSTL(BSTR AFileName,
-                                                           VARIANT_BOOL* ARetValue) {
-    if (ARetValue == nullptr) {
-        return E_POINTER;
-    }
-    *ARetValue = VARIANT_FALSE;
-    return guarded([&] { *ARetValue = variantBool(m_form.SaveAsSTL(TBstr::utf8Of(AFileName))); });
-}
-
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::SaveAseDrawings(BSTR AFileName, BSTR ADesExtName,
-                                                                 VARIANT_BOOL* ARetValue) {
     if (ARetValue == nullptr) {
         return E_POINTER;
     }
     *ARetValue = VARIANT_FALSE;
     return guarded([&] {
         *ARetValue = variantBool(
-            m_form.SaveAseDrawings(TBstr::utf8Of(AFileName), TBstr::utf8Of(ADesExtName)));
+            m_window.saveAsEDrawings(Bstr::utf8Of(AFileName), Bstr::utf8Of(ADesExtName)));
     });
 }
 
-HRESULT STDMETHODCALLTYPE TeDrawings2021X64Intf::InterfaceSupportsErrorInfo(REFIID iid) {
+HRESULT STDMETHODCALLTYPE AutomationObject::InterfaceSupportsErrorInfo(REFIID iid) {
     return iid == IID_IeDrawings2021X64Intf ? S_OK : S_FALSE;
 }
 

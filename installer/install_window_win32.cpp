@@ -17,6 +17,7 @@ namespace kavrin::installer {
 
 namespace {
 
+// The window class keeps the name other programs find the installer window by.
 constexpr const wchar_t* kWindowClass = L"ThxKavrinInstallForm";
 constexpr const wchar_t* kCaption = L"澄衡产线视窗系统 - 安装程序";
 constexpr int kClientWidth = 553;
@@ -336,11 +337,11 @@ LRESULT CALLBACK InstallWindow::windowProc(HWND window, UINT message, WPARAM wPa
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* form = reinterpret_cast<InstallWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form || !form->m_window) {
+    auto* self = reinterpret_cast<InstallWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->m_window) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return form->handleMessage(message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
 }
 
 LRESULT InstallWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

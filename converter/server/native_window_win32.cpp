@@ -9,6 +9,7 @@ namespace mirvox {
 
 namespace {
 
+// The window class keeps the name clients find the conversion window by.
 constexpr const wchar_t* kWindowClass = L"TMainForm";
 constexpr const wchar_t* kMessageBoxCaption = L"Mirvox";
 constexpr int kClientWidth = 325;

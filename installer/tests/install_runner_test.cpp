@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "core/files/utf8_path.h"
 #include "installer/install_runner.h"
 #include "installer/shortcuts.h"
-#include "installer/tests/installer_support_posix.h"
+#include "installer/tests/installer_support.h"
+#include "installer/tests/test_installer.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::installer {
@@ -45,13 +47,13 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "download");
         view.shortcuts = {dir / "home" / "Desktop", dir / "home" / "applications"};
-        view.pressedAgain = {(dir / "second").string(), "h", "1"};
+        view.pressedAgain = {pathToUtf8(dir / "second"), "h", "1"};
     }
     void install(const std::filesystem::path& installer, const std::filesystem::path& folder) {
         const InstallerResources resources(installer);
         InstallRunner runner(resources, installer, view);
         view.runner = &runner;
-        runner.install({folder.string(), "10.0.0.1", "9280"}, view.shortcuts);
+        runner.install({pathToUtf8(folder), "10.0.0.1", "9280"}, view.shortcuts);
         EXPECT_FALSE(runner.running());
     }
     long count(const std::string& event) const {
@@ -63,7 +65,7 @@ protected:
 };
 
 TEST_F(InstallRunnerTest, OneRunFromBusyToIdleAndNoSecondOneInsideIt) {
-    const auto installer = test::makeInstaller(dir / "download", test::realPayload());
+    const auto installer = test::makeTestInstaller(dir / "download");
     install(installer, dir / "HX Kavrin");
 
     ASSERT_GE(view.events.size(), 3u);
@@ -88,7 +90,7 @@ TEST_F(InstallRunnerTest, OneRunFromBusyToIdleAndNoSecondOneInsideIt) {
 
 TEST_F(InstallRunnerTest, AFailureIsShownAfterTheButtonsAreBackAndTheNextPressRunsAgain) {
     // A file that carries no resources: the first step fails.
-    const auto installer = dir / "download" / "empty-installer";
+    const auto installer = dir / "download" / "not-a-program.exe";
     test::writeBytes(installer, std::string(64, 'x'));
     for (int press = 1; press <= 2; ++press) {
         install(installer, dir / "HX Kavrin");

@@ -36,9 +36,9 @@ add_executable(Mirvox WIN32
   server/ax_host_win32.cpp
   server/com_server_win32.cpp
   server/dispatch_call_win32.cpp
-  server/edrawings_intf_win32.cpp
+  server/automation_object_win32.cpp
   server/guids_win32.cpp
-  server/main_form_window_win32.cpp
+  server/native_window_win32.cpp
   server/markup_object_win32.cpp
   server/mirvox_main_win32.cpp
   server/registration_win32.cpp

@@ -1,6 +1,7 @@
 #include "installer/configure_run.h"
 
 #include "core/files/utf8_path.h"
+#include "core/settings/config_mode.h"
 #include "core/store/atomic_file.h"
 #include "installer/install_error.h"
 
@@ -14,7 +15,8 @@ std::vector<std::string> configureCommand(const std::filesystem::path& installFo
             throw InstallError("服务端地址和端口不能包含“=”：" + *value);
         }
     }
-    return {pathToUtf8(installFolder / kBrowserProgram), "cmd=10080", "ip=" + host, "port=" + port};
+    return {pathToUtf8(installFolder / kBrowserProgram),
+            "cmd=" + std::to_string(kConfigOnlyCommand), "ip=" + host, "port=" + port};
 }
 
 std::string configureCommandLine(const std::vector<std::string>& command) {

@@ -14,7 +14,8 @@ inline constexpr const char* kBrowserProgram = "HXKavrin.exe";
 inline constexpr const char* kBrowserProgram = "HXKavrin";
 #endif
 
-// The argument vector: the installed program, "cmd=10080", "ip=" + host, "port=" + port.
+// The argument vector: the installed program, "cmd=" with the configuration-only command
+// (10080), "ip=" + host, "port=" + port.
 // Each value stays one argument whatever it contains. Throws InstallError for a value with "=",
 // which the program would ignore.
 std::vector<std::string> configureCommand(const std::filesystem::path& installFolder,
@@ -27,7 +28,7 @@ std::string configureCommandLine(const std::vector<std::string>& command);
 // Starts the installed program with configureCommand, hidden, in the installation folder, and
 // does not wait for it. Throws InstallError when the program cannot be started or, on Windows,
 // when an argument cannot be carried.
-void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
+void runConfigure(const std::filesystem::path& installFolder, const std::string& host,
                   const std::string& port);
 
 }  // namespace kavrin::installer

@@ -12,7 +12,7 @@ namespace {
 constexpr int kHidden = 0;  // SW_HIDE
 }
 
-void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
+void runConfigure(const std::filesystem::path& installFolder, const std::string& host,
                   const std::string& port) {
     const auto command = configureCommand(installFolder, host, port);
     std::string ignored;

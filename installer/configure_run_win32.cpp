@@ -21,7 +21,7 @@ using Handle = UniqueHandle<HANDLE, closeHandle>;
 
 }  // namespace
 
-void RunConfigure(const std::filesystem::path& installFolder, const std::string& host,
+void runConfigure(const std::filesystem::path& installFolder, const std::string& host,
                   const std::string& port) {
     const auto command = configureCommand(installFolder, host, port);
     std::wstring line = utf8ToWide(configureCommandLine(command));

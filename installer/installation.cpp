@@ -63,7 +63,7 @@ std::filesystem::path temporaryArchivePath(const std::filesystem::path& installe
     return archive;
 }
 
-void ExtractResource(const InstallerResources& resources, const std::string& resourceName,
+void extractResource(const InstallerResources& resources, const std::string& resourceName,
                      const std::filesystem::path& fileName) {
     resources.copyTo(resourceName, fileName);
 }
@@ -76,7 +76,7 @@ void runInstallation(const InstallerResources& resources,
         throw InstallError(*refused);
     }
     const std::filesystem::path archive = temporaryArchivePath(installerProgram);
-    ExtractResource(resources, kPayloadResource, archive);  // removes what it wrote on failure
+    extractResource(resources, kPayloadResource, archive);  // removes what it wrote on failure
     const RemoveOnExit removeArchive(archive);
 
     const std::filesystem::path folder = createInstallFolder(request.folder);
@@ -85,7 +85,7 @@ void runInstallation(const InstallerResources& resources,
 
     notify(callbacks.progressPosition, std::uint64_t{0});
     notify(callbacks.status, std::string(kStatusConfiguring));
-    RunConfigure(folder, request.host, request.port);
+    runConfigure(folder, request.host, request.port);
 
     notify(callbacks.status, std::string(kStatusShortcuts));
     ShortcutFolders folders = shortcutFolders;

@@ -37,7 +37,7 @@ struct InstallCallbacks {
 std::filesystem::path temporaryArchivePath(const std::filesystem::path& installerProgram);
 
 // Writes the resource unchanged into `fileName`; throws InstallError on failure.
-void ExtractResource(const InstallerResources& resources, const std::string& resourceName,
+void extractResource(const InstallerResources& resources, const std::string& resourceName,
                      const std::filesystem::path& fileName);
 
 // Runs the installation. The temporary archive is removed whatever happens. A failing step

@@ -6,13 +6,13 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
-#include "installer/hxKavrinInstallFrm.h"
+#include "installer/install_window.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     kavrin::installChineseTranslations(application);
     kavrin::useOneSansFace();
-    kavrin::installer::ThxKavrinInstallForm form(kavrin::pathFromUtf8(kavrin::exePath()));
-    form.show();
+    kavrin::installer::InstallWindow window(kavrin::pathFromUtf8(kavrin::exePath()));
+    window.show();
     return application.exec();
 }

@@ -5,14 +5,14 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/system/system_info.h"
-#include "installer/hxKavrinInstallFrm_win32.h"
+#include "installer/install_window_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     using kavrin::installer::InstallerResources;
-    kavrin::installer::ThxKavrinInstallForm form(kavrin::pathFromUtf8(kavrin::exePath()),
-                                                 InstallerResources::ofRunningProgram());
-    if (!form.bCreate(instance, showCommand)) {
+    kavrin::installer::InstallWindow window(kavrin::pathFromUtf8(kavrin::exePath()),
+                                            InstallerResources::ofRunningProgram());
+    if (!window.create(instance, showCommand)) {
         return 1;
     }
-    return form.iRun();
+    return window.run();
 }

@@ -5,7 +5,7 @@
 
 namespace kavrin::installer {
 
-bool SelectFolder(QWidget* owner, const QString& title, QString& path) {
+bool selectFolder(QWidget* owner, const QString& title, QString& path) {
     const QString chosen =
         QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) {

@@ -9,6 +9,6 @@ namespace kavrin::installer {
 
 // Opens the folder browser owned by `owner` with `title`, no folder preselected. When the user
 // confirms a folder, `path` receives it and the result is true; otherwise `path` stays as it was.
-bool SelectFolder(QWidget* owner, const QString& title, QString& path);
+bool selectFolder(QWidget* owner, const QString& title, QString& path);
 
 }  // namespace kavrin::installer

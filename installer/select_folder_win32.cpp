@@ -29,7 +29,7 @@ ItemIdList parsedItem(HWND owner, const wchar_t* name) {
 
 }  // namespace
 
-bool SelectFolder(HWND owner, const std::wstring& title, std::wstring& path) {
+bool selectFolder(HWND owner, const std::wstring& title, std::wstring& path) {
     // The new dialog style needs OLE on this thread.
     const HRESULT ole = OleInitialize(nullptr);
     const ItemIdList root = parsedItem(owner, L"\\");

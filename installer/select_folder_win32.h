@@ -13,6 +13,6 @@ namespace kavrin::installer {
 // be chosen, new dialog style, no folder preselected. When the user confirms a folder that has a
 // file-system path, `path` receives it (a drive root with its trailing backslash) and the result
 // is true; otherwise `path` stays as it was.
-bool SelectFolder(HWND owner, const std::wstring& title, std::wstring& path);
+bool selectFolder(HWND owner, const std::wstring& title, std::wstring& path);
 
 }  // namespace kavrin::installer

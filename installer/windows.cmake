@@ -33,7 +33,7 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/hxKavrinInstall.rc PROPE
   OBJECT_DEPENDS "${KAVRIN_PAYLOAD};${KAVRIN_SETTINGS};${KAVRIN_MANIFEST}")
 
 add_executable(hxKavrinInstall WIN32
-  hxKavrinInstallFrm_win32.cpp
+  install_window_win32.cpp
   main_win32.cpp
   select_folder_win32.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/hxKavrinInstall.rc

@@ -1,4 +1,4 @@
-// TBstr: owns a BSTR; conversions between BSTR and the program's UTF-8 text.
+// Bstr: owns a BSTR; conversions between BSTR and the program's UTF-8 text.
 #pragma once
 
 #include <windows.h>
@@ -10,25 +10,25 @@
 
 namespace mirvox {
 
-class TBstr {
+class Bstr {
 public:
-    TBstr() = default;
-    explicit TBstr(const std::wstring& text)
+    Bstr() = default;
+    explicit Bstr(const std::wstring& text)
         : m_b(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    static TBstr fromUtf8(const std::string& text);
-    static TBstr adopt(BSTR text) {
-        TBstr result;
+    static Bstr fromUtf8(const std::string& text);
+    static Bstr adopt(BSTR text) {
+        Bstr result;
         result.m_b = text;
         return result;
     }
-    TBstr(const TBstr&) = delete;
-    TBstr& operator=(const TBstr&) = delete;
-    TBstr(TBstr&& other) noexcept : m_b(std::exchange(other.m_b, nullptr)) {}
-    TBstr& operator=(TBstr&& other) noexcept {
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    Bstr(Bstr&& other) noexcept : m_b(std::exchange(other.m_b, nullptr)) {}
+    Bstr& operator=(Bstr&& other) noexcept {
         std::swap(m_b, other.m_b);
         return *this;
     }
-    ~TBstr() { SysFreeString(m_b); }
+    ~Bstr() { SysFreeString(m_b); }
 
     BSTR get() const { return m_b; }
     BSTR* put() {

@@ -4,11 +4,11 @@
 
 namespace mirvox {
 
-TBstr TBstr::fromUtf8(const std::string& text) {
-    return TBstr(kavrin::utf8ToWide(text));
+Bstr Bstr::fromUtf8(const std::string& text) {
+    return Bstr(kavrin::utf8ToWide(text));
 }
 
-std::string TBstr::utf8Of(BSTR text) {
+std::string Bstr::utf8Of(BSTR text) {
     return kavrin::utf16ToUtf8(wideOf(text).c_str());
 }
 

@@ -1,10 +1,10 @@
-// TComObject: IUnknown for the program's own COM objects. The object names the interface it
+// ComObject: IUnknown for the program's own COM objects. The object names the interface it
 // gives for an identifier; the base answers QueryInterface with it and keeps the object's
 // lifetime.
 //
-//   class TSink final : public TComObject<TLifetime::Counted, TSink, IDispatch> {
-//       friend TComObject;
-//       ~TSink() = default;
+//   class EventSink final : public ComObject<ObjectLifetime::Counted, EventSink, IDispatch> {
+//       friend ComObject;
+//       ~EventSink() = default;
 //       void* interfaceFor(REFIID iid) {
 //           return iid == IID_IUnknown || iid == IID_IDispatch ? static_cast<IDispatch*>(this)
 //                                                              : nullptr;
@@ -19,7 +19,7 @@
 
 namespace mirvox {
 
-enum class TLifetime {
+enum class ObjectLifetime {
     // Created with new, holding its creator's reference; the count is kept with interlocked
     // operations and the object deletes itself when the last reference goes.
     Counted,
@@ -30,8 +30,8 @@ enum class TLifetime {
 // `Derived` implements every method of `Interfaces` but those of IUnknown, and
 //   void* interfaceFor(REFIID iid);
 // which gives its interface for `iid` (cast from `this`), or nullptr when it has none.
-template <TLifetime Lifetime, class Derived, class... Interfaces>
-class TComObject : public Interfaces... {
+template <ObjectLifetime Lifetime, class Derived, class... Interfaces>
+class ComObject : public Interfaces... {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) {
@@ -46,7 +46,7 @@ public:
     }
 
     ULONG STDMETHODCALLTYPE AddRef() override {
-        if constexpr (Lifetime == TLifetime::Module) {
+        if constexpr (Lifetime == ObjectLifetime::Module) {
             return 2;
         } else {
             return InterlockedIncrement(&m_refs);
@@ -54,7 +54,7 @@ public:
     }
 
     ULONG STDMETHODCALLTYPE Release() override {
-        if constexpr (Lifetime == TLifetime::Module) {
+        if constexpr (Lifetime == ObjectLifetime::Module) {
             return 1;
         } else {
             const LONG refs = InterlockedDecrement(&m_refs);
@@ -66,10 +66,10 @@ public:
     }
 
 protected:
-    TComObject() = default;
-    ~TComObject() = default;
-    TComObject(const TComObject&) = delete;
-    TComObject& operator=(const TComObject&) = delete;
+    ComObject() = default;
+    ~ComObject() = default;
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
 
 private:
     LONG m_refs = 1;

@@ -49,7 +49,7 @@ void setErrorInfo(REFIID iid, const std::wstring& source, const std::string& des
 std::string takeErrorDescription(HRESULT code) {
     ComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, info.put()) == S_OK && info) {
-        TBstr description;
+        Bstr description;
         if (SUCCEEDED(info->GetDescription(description.put())) && !description.wide().empty()) {
             return description.utf8();
         }

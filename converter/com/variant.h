@@ -1,4 +1,4 @@
-// TVariant: owns a VARIANT.
+// Variant: owns a VARIANT.
 #pragma once
 
 #include <windows.h>
@@ -12,42 +12,42 @@
 
 namespace mirvox {
 
-class TVariant {
+class Variant {
 public:
-    TVariant() { VariantInit(&m_v); }
-    ~TVariant() { VariantClear(&m_v); }
-    TVariant(const TVariant& other) : TVariant() {
+    Variant() { VariantInit(&m_v); }
+    ~Variant() { VariantClear(&m_v); }
+    Variant(const Variant& other) : Variant() {
         VariantCopy(&m_v, const_cast<VARIANT*>(&other.m_v));
     }
-    TVariant& operator=(const TVariant& other) {
+    Variant& operator=(const Variant& other) {
         if (this != &other) {
             VariantCopy(&m_v, const_cast<VARIANT*>(&other.m_v));
         }
         return *this;
     }
 
-    static TVariant fromBool(bool value) {
-        TVariant result;
+    static Variant fromBool(bool value) {
+        Variant result;
         V_VT(&result.m_v) = VT_BOOL;
         V_BOOL(&result.m_v) = value ? VARIANT_TRUE : VARIANT_FALSE;
         return result;
     }
-    static TVariant fromInt(std::int32_t value) {
-        TVariant result;
+    static Variant fromInt(std::int32_t value) {
+        Variant result;
         V_VT(&result.m_v) = VT_I4;
         V_I4(&result.m_v) = value;
         return result;
     }
-    static TVariant fromText(const std::wstring& value) {
-        TVariant result;
+    static Variant fromText(const std::wstring& value) {
+        Variant result;
         V_VT(&result.m_v) = VT_BSTR;
-        V_BSTR(&result.m_v) = TBstr(value).detach();
+        V_BSTR(&result.m_v) = Bstr(value).detach();
         return result;
     }
-    static TVariant fromUtf8(const std::string& value) {
-        TVariant result;
+    static Variant fromUtf8(const std::string& value) {
+        Variant result;
         V_VT(&result.m_v) = VT_BSTR;
-        V_BSTR(&result.m_v) = TBstr::fromUtf8(value).detach();
+        V_BSTR(&result.m_v) = Bstr::fromUtf8(value).detach();
         return result;
     }
 
@@ -56,7 +56,7 @@ public:
     VARTYPE type() const { return V_VT(&m_v); }
 
     // The value as another type; S_OK or the coercion's failure.
-    HRESULT changeTo(VARTYPE type, TVariant& target) const {
+    HRESULT changeTo(VARTYPE type, Variant& target) const {
         return VariantChangeType(&target.m_v, const_cast<VARIANT*>(&m_v), 0, type);
     }
 

@@ -5,23 +5,23 @@
 
 namespace mirvox {
 
-TConversionTarget htmlTarget() {
+ConversionTarget htmlTarget() {
     return {".html", "转化成HTML"};
 }
 
-TConversionTarget stlTarget() {
+ConversionTarget stlTarget() {
     return {".stl", "转化成STL"};
 }
 
-TConversionTarget eDrawingsTarget(const std::string& ADesExtName) {
-    return {ADesExtName, "转化成eDrawings"};
+ConversionTarget eDrawingsTarget(const std::string& extension) {
+    return {extension, "转化成eDrawings"};
 }
 
 std::string targetName(const std::string& sourceName, const std::string& saveExt) {
     return sourceName + saveExt;
 }
 
-std::string ExtractFileExt(const std::string& fileName) {
+std::string fileExtension(const std::string& fileName) {
     // A dot before the last folder or drive separator belongs to a folder name.
     const auto last = fileName.find_last_of(".\\/:");
     if (last == std::string::npos || fileName[last] != '.') {

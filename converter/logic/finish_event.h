@@ -1,4 +1,4 @@
-// TFinishEvent: an unnamed manual-reset event, not signalled at creation. It carries the news
+// FinishEvent: an unnamed manual-reset event, not signalled at creation. It carries the news
 // that a conversion has finished or was aborted to the waiting conversion.
 #pragma once
 
@@ -6,19 +6,19 @@
 
 namespace mirvox {
 
-enum class TWaitResult { Signalled, TimedOut, Failed };
+enum class WaitResult { Signalled, TimedOut, Failed };
 
-class TFinishEvent {
+class FinishEvent {
 public:
     // Raises ViewerError when the system cannot create the event.
-    TFinishEvent();
-    ~TFinishEvent();
-    TFinishEvent(const TFinishEvent&) = delete;
-    TFinishEvent& operator=(const TFinishEvent&) = delete;
+    FinishEvent();
+    ~FinishEvent();
+    FinishEvent(const FinishEvent&) = delete;
+    FinishEvent& operator=(const FinishEvent&) = delete;
 
     void set();
     void reset();
-    TWaitResult wait(unsigned milliseconds);
+    WaitResult wait(unsigned milliseconds);
 
 private:
     struct Impl;

@@ -6,16 +6,16 @@
 
 namespace mirvox {
 
-struct TFinishEvent::Impl {
+struct FinishEvent::Impl {
     std::mutex mutex;
     std::condition_variable changed;
     bool signalled = false;
 };
 
-TFinishEvent::TFinishEvent() : m_impl(std::make_unique<Impl>()) {}
-TFinishEvent::~TFinishEvent() = default;
+FinishEvent::FinishEvent() : m_impl(std::make_unique<Impl>()) {}
+FinishEvent::~FinishEvent() = default;
 
-void TFinishEvent::set() {
+void FinishEvent::set() {
     {
         std::lock_guard lock(m_impl->mutex);
         m_impl->signalled = true;
@@ -23,16 +23,16 @@ void TFinishEvent::set() {
     m_impl->changed.notify_all();
 }
 
-void TFinishEvent::reset() {
+void FinishEvent::reset() {
     std::lock_guard lock(m_impl->mutex);
     m_impl->signalled = false;
 }
 
-TWaitResult TFinishEvent::wait(unsigned milliseconds) {
+WaitResult FinishEvent::wait(unsigned milliseconds) {
     std::unique_lock lock(m_impl->mutex);
     const bool signalled = m_impl->changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
                                                     [this] { return m_impl->signalled; });
-    return signalled ? TWaitResult::Signalled : TWaitResult::TimedOut;
+    return signalled ? WaitResult::Signalled : WaitResult::TimedOut;
 }
 
 }  // namespace mirvox

@@ -5,11 +5,11 @@
 
 namespace mirvox {
 
-struct TFinishEvent::Impl {
+struct FinishEvent::Impl {
     HANDLE handle = nullptr;
 };
 
-TFinishEvent::TFinishEvent() : m_impl(std::make_unique<Impl>()) {
+FinishEvent::FinishEvent() : m_impl(std::make_unique<Impl>()) {
     m_impl->handle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (m_impl->handle == nullptr) {
         throw ViewerError("CreateEventW failed",
@@ -17,26 +17,26 @@ TFinishEvent::TFinishEvent() : m_impl(std::make_unique<Impl>()) {
     }
 }
 
-TFinishEvent::~TFinishEvent() {
+FinishEvent::~FinishEvent() {
     CloseHandle(m_impl->handle);
 }
 
-void TFinishEvent::set() {
+void FinishEvent::set() {
     SetEvent(m_impl->handle);
 }
 
-void TFinishEvent::reset() {
+void FinishEvent::reset() {
     ResetEvent(m_impl->handle);
 }
 
-TWaitResult TFinishEvent::wait(unsigned milliseconds) {
+WaitResult FinishEvent::wait(unsigned milliseconds) {
     switch (WaitForSingleObject(m_impl->handle, milliseconds)) {
         case WAIT_OBJECT_0:
-            return TWaitResult::Signalled;
+            return WaitResult::Signalled;
         case WAIT_TIMEOUT:
-            return TWaitResult::TimedOut;
+            return WaitResult::TimedOut;
         default:
-            return TWaitResult::Failed;
+            return WaitResult::Failed;
     }
 }
 

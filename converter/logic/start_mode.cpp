@@ -23,17 +23,17 @@ bool hasSwitch(const std::vector<std::string>& arguments, const std::string& nam
     });
 }
 
-TStartMode startModeFromArguments(const std::vector<std::string>& arguments) {
+StartMode startModeFromArguments(const std::vector<std::string>& arguments) {
     if (hasSwitch(arguments, "AUTOMATION") || hasSwitch(arguments, "EMBEDDING")) {
-        return TStartMode::Automation;
+        return StartMode::Automation;
     }
     if (hasSwitch(arguments, "REGSERVER")) {
-        return TStartMode::RegServer;
+        return StartMode::RegServer;
     }
     if (hasSwitch(arguments, "UNREGSERVER")) {
-        return TStartMode::UnregServer;
+        return StartMode::UnregServer;
     }
-    return TStartMode::Plain;
+    return StartMode::Plain;
 }
 
 }  // namespace mirvox

@@ -6,7 +6,7 @@
 
 namespace mirvox {
 
-enum class TStartMode {
+enum class StartMode {
     Plain,        // none of the switches below: ends at once
     Automation,   // "AUTOMATION" or "EMBEDDING": started by COM
     RegServer,    // "REGSERVER"
@@ -15,7 +15,7 @@ enum class TStartMode {
 
 // A parameter is a switch when it begins with "/" or "-"; switch names ignore letter case. A
 // start by COM wins over registration, registration over unregistration.
-TStartMode startModeFromArguments(const std::vector<std::string>& arguments);
+StartMode startModeFromArguments(const std::vector<std::string>& arguments);
 
 // True when one of `arguments` is the switch `name` (upper case).
 bool hasSwitch(const std::vector<std::string>& arguments, const std::string& name);

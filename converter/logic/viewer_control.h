@@ -11,55 +11,58 @@ namespace mirvox {
 
 // The handlers of the control's events. They run on the window's thread, from its message
 // processing.
-class IViewerEvents {
+class ViewerEvents {
 public:
-    virtual ~IViewerEvents() = default;
-    virtual void OnFinishedLoadingDocument(const std::string& FileName) = 0;  // DISPID 3
-    virtual void OnFinishedSavingDocument() = 0;                              // DISPID 4
-    virtual void OnFailedLoadingDocument() = 0;                               // DISPID 5
-    virtual void OnFailedSavingDocument() = 0;                                // DISPID 6
+    virtual ~ViewerEvents() = default;
+    // The control's events, by their names and DISPIDs: OnFinishedLoadingDocument (3),
+    // OnFinishedSavingDocument (4), OnFailedLoadingDocument (5), OnFailedSavingDocument (6).
+    virtual void documentLoaded(const std::string& fileName) = 0;
+    virtual void documentSaved() = 0;
+    virtual void documentLoadFailed() = 0;
+    virtual void documentSaveFailed() = 0;
 };
 
 // The markup interface of the markup object; its markup save method writes the markup of the
 // document `fileName`.
-class IMarkupControl {
+class MarkupControl {
 public:
-    virtual ~IMarkupControl() = default;
+    virtual ~MarkupControl() = default;
     // Raises ViewerError with the markup object's error description, or the system's text for
     // the code when it left none, when the save fails.
-    virtual void SaveMarkup(const std::string& fileName, bool flag) = 0;
+    virtual void saveMarkup(const std::string& fileName, bool flag) = 0;
 };
 
 // The object the control's CoCreateInstance returns.
-class IMarkupObject {
+class MarkupObject {
 public:
-    virtual ~IMarkupObject() = default;
+    virtual ~MarkupObject() = default;
     // The markup interface; nothing when the object does not offer it.
-    virtual std::unique_ptr<IMarkupControl> QueryMarkupControl() = 0;
+    virtual std::unique_ptr<MarkupControl> queryMarkupControl() = 0;
 };
 
-class IViewerControl {
+// Each member calls the control's automation member of the same name in the control's own
+// spelling (openDoc: OpenDoc, fileName: the property FileName, createObject: CoCreateInstance).
+class ViewerControl {
 public:
-    virtual ~IViewerControl() = default;
+    virtual ~ViewerControl() = default;
 
     virtual void setEnableFeatures(std::int32_t features) = 0;
     virtual void setSize(int width, int height) = 0;
     virtual void fillParent() = 0;
 
     // Connects the completion and failure events to `handlers`; nullptr disconnects them.
-    virtual void bindEvents(IViewerEvents* handlers) = 0;
+    virtual void bindEvents(ViewerEvents* handlers) = 0;
 
-    virtual void OpenDoc(const std::string& FileName, bool IsTemp, bool PromptToSave, bool ReadOnly,
-                         const std::string& CommandString) = 0;
-    virtual void Save(const std::string& SaveName, bool SaveAs,
-                      const std::string& CommandString) = 0;
-    virtual std::string FileName() = 0;
-    virtual void CloseActiveDoc(const std::string& CommandString) = 0;
-    virtual void OpenMarkupFile(const std::string& inFileName) = 0;
-    virtual bool IsMarkupModified() = 0;
-    virtual void Print(bool ShowDialogue, const std::string& ParametersString) = 0;
+    virtual void openDoc(const std::string& fileName, bool isTemp, bool promptToSave, bool readOnly,
+                         const std::string& command) = 0;
+    virtual void save(const std::string& saveName, bool saveAs, const std::string& command) = 0;
+    virtual std::string fileName() = 0;
+    virtual void closeActiveDoc(const std::string& command) = 0;
+    virtual void openMarkupFile(const std::string& fileName) = 0;
+    virtual bool isMarkupModified() = 0;
+    virtual void print(bool showDialog, const std::string& parameters) = 0;
     // Nothing when the control returns no object.
-    virtual std::unique_ptr<IMarkupObject> CoCreateInstance(const std::string& CLSIDString) = 0;
+    virtual std::unique_ptr<MarkupObject> createObject(const std::string& progId) = 0;
 };
 
 }  // namespace mirvox

@@ -13,14 +13,14 @@ constexpr const char* kCannotCreate = "不能创建 eDrawings 查看控件：";
 
 }  // namespace
 
-ComPtr<TAxHost> TAxHost::create(HWND parent, const CLSID& clsid) {
+ComPtr<AxHost> AxHost::create(HWND parent, const CLSID& clsid) {
     ComPtr<IOleObject> object;
     HRESULT hr =
         CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object.putVoid());
     if (FAILED(hr)) {
         throw ViewerError(kCannotCreate + systemErrorText(hr), hr);
     }
-    auto host = ComPtr<TAxHost>::adopt(new TAxHost(parent));
+    auto host = ComPtr<AxHost>::adopt(new AxHost(parent));
     host->m_object = object;
     object->SetClientSite(static_cast<IOleClientSite*>(host.get()));
     if (auto persist = object.query<IPersistStreamInit>(IID_IPersistStreamInit)) {
@@ -38,22 +38,22 @@ ComPtr<TAxHost> TAxHost::create(HWND parent, const CLSID& clsid) {
     return host;
 }
 
-ComPtr<IDispatch> TAxHost::dispatch() const {
+ComPtr<IDispatch> AxHost::dispatch() const {
     return m_object.query<IDispatch>(IID_IDispatch);
 }
 
-ComPtr<IUnknown> TAxHost::control() const {
+ComPtr<IUnknown> AxHost::control() const {
     return m_object.query<IUnknown>(IID_IUnknown);
 }
 
-void TAxHost::setRect(const RECT& rect) {
+void AxHost::setRect(const RECT& rect) {
     m_rect = rect;
     if (m_inPlace) {
         m_inPlace->SetObjectRects(&m_rect, &m_rect);
     }
 }
 
-void TAxHost::close() {
+void AxHost::close() {
     if (m_inPlace) {
         m_inPlace->InPlaceDeactivate();
         m_inPlace.reset();
@@ -65,7 +65,7 @@ void TAxHost::close() {
     }
 }
 
-void* TAxHost::interfaceFor(REFIID iid) {
+void* AxHost::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
         return static_cast<IOleClientSite*>(this);
     }
@@ -78,21 +78,21 @@ void* TAxHost::interfaceFor(REFIID iid) {
     return nullptr;
 }
 
-HRESULT STDMETHODCALLTYPE TAxHost::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
+HRESULT STDMETHODCALLTYPE AxHost::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
     if (moniker != nullptr) {
         *moniker = nullptr;
     }
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE TAxHost::GetContainer(IOleContainer** container) {
+HRESULT STDMETHODCALLTYPE AxHost::GetContainer(IOleContainer** container) {
     if (container != nullptr) {
         *container = nullptr;
     }
     return E_NOINTERFACE;
 }
 
-HRESULT STDMETHODCALLTYPE TAxHost::GetWindow(HWND* window) {
+HRESULT STDMETHODCALLTYPE AxHost::GetWindow(HWND* window) {
     if (window == nullptr) {
         return E_POINTER;
     }
@@ -100,9 +100,9 @@ HRESULT STDMETHODCALLTYPE TAxHost::GetWindow(HWND* window) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TAxHost::GetWindowContext(IOleInPlaceFrame** frame,
-                                                    IOleInPlaceUIWindow** document, LPRECT position,
-                                                    LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+HRESULT STDMETHODCALLTYPE AxHost::GetWindowContext(IOleInPlaceFrame** frame,
+                                                   IOleInPlaceUIWindow** document, LPRECT position,
+                                                   LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
     if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr ||
         info == nullptr) {
         return E_POINTER;
@@ -119,7 +119,7 @@ HRESULT STDMETHODCALLTYPE TAxHost::GetWindowContext(IOleInPlaceFrame** frame,
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TAxHost::OnPosRectChange(LPCRECT position) {
+HRESULT STDMETHODCALLTYPE AxHost::OnPosRectChange(LPCRECT position) {
     if (position == nullptr) {
         return E_POINTER;
     }

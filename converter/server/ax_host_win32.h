@@ -1,4 +1,4 @@
-// TAxHost: a minimal ActiveX container site. It creates one control in-place active inside a
+// AxHost: a minimal ActiveX container site. It creates one control in-place active inside a
 // parent window, gives it its position, and closes it again.
 #pragma once
 
@@ -12,12 +12,12 @@
 
 namespace mirvox {
 
-class TAxHost final : public TComObject<TLifetime::Counted, TAxHost, IOleClientSite,
-                                        IOleInPlaceSite, IOleInPlaceFrame> {
+class AxHost final : public ComObject<ObjectLifetime::Counted, AxHost, IOleClientSite,
+                                      IOleInPlaceSite, IOleInPlaceFrame> {
 public:
     // Creates the control `clsid` in-place active inside `parent`, at zero size. Raises
     // ViewerError when it cannot be created or activated.
-    static ComPtr<TAxHost> create(HWND parent, const CLSID& clsid);
+    static ComPtr<AxHost> create(HWND parent, const CLSID& clsid);
 
     // The control's default automation interface.
     ComPtr<IDispatch> dispatch() const;
@@ -76,9 +76,9 @@ public:
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
 private:
-    friend TComObject;
-    explicit TAxHost(HWND parent) : m_parent(parent) {}
-    ~TAxHost() = default;
+    friend ComObject;
+    explicit AxHost(HWND parent) : m_parent(parent) {}
+    ~AxHost() = default;
     void* interfaceFor(REFIID iid);
 
     HWND m_parent;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "converter/server/edrawings_intf_win32.h"
+#include "converter/server/automation_object_win32.h"
 
 namespace mirvox {
 
@@ -22,15 +22,14 @@ void unlockServer() {
     }
 }
 
-void* TClassFactory::interfaceFor(REFIID iid) {
+void* ClassFactory::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IClassFactory) {
         return static_cast<IClassFactory*>(this);
     }
     return nullptr;
 }
 
-HRESULT STDMETHODCALLTYPE TClassFactory::CreateInstance(IUnknown* outer, REFIID iid,
-                                                        void** object) {
+HRESULT STDMETHODCALLTYPE ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
     if (object == nullptr) {
         return E_POINTER;
     }
@@ -38,7 +37,7 @@ HRESULT STDMETHODCALLTYPE TClassFactory::CreateInstance(IUnknown* outer, REFIID 
     if (outer != nullptr) {
         return CLASS_E_NOAGGREGATION;
     }
-    auto* created = new (std::nothrow) TeDrawings2021X64Intf(m_form);
+    auto* created = new (std::nothrow) AutomationObject(m_window);
     if (created == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -47,7 +46,7 @@ HRESULT STDMETHODCALLTYPE TClassFactory::CreateInstance(IUnknown* outer, REFIID 
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE TClassFactory::LockServer(BOOL lock) {
+HRESULT STDMETHODCALLTYPE ClassFactory::LockServer(BOOL lock) {
     if (lock) {
         lockServer();
     } else {

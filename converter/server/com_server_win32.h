@@ -7,7 +7,7 @@
 #include <objbase.h>
 
 #include "converter/com/com_object.h"
-#include "converter/logic/main_form.h"
+#include "converter/logic/conversion_window.h"
 
 namespace mirvox {
 
@@ -16,19 +16,19 @@ namespace mirvox {
 void lockServer();
 void unlockServer();
 
-class TClassFactory final : public TComObject<TLifetime::Counted, TClassFactory, IClassFactory> {
+class ClassFactory final : public ComObject<ObjectLifetime::Counted, ClassFactory, IClassFactory> {
 public:
-    explicit TClassFactory(TMainForm& form) : m_form(form) {}
+    explicit ClassFactory(ConversionWindow& window) : m_window(window) {}
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
 private:
-    friend TComObject;
-    ~TClassFactory() = default;
+    friend ComObject;
+    ~ClassFactory() = default;
     void* interfaceFor(REFIID iid);
 
-    TMainForm& m_form;
+    ConversionWindow& m_window;
 };
 
 }  // namespace mirvox

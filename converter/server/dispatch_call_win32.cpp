@@ -16,9 +16,9 @@ namespace {
         if (exception.pfnDeferredFillIn != nullptr) {
             exception.pfnDeferredFillIn(&exception);
         }
-        TBstr description = TBstr::adopt(exception.bstrDescription);
-        TBstr source = TBstr::adopt(exception.bstrSource);
-        TBstr help = TBstr::adopt(exception.bstrHelpFile);
+        Bstr description = Bstr::adopt(exception.bstrDescription);
+        Bstr source = Bstr::adopt(exception.bstrSource);
+        Bstr help = Bstr::adopt(exception.bstrHelpFile);
         const HRESULT code = FAILED(exception.scode) ? exception.scode : hr;
         const std::string text = description.utf8();
         throw ViewerError(text.empty() ? systemErrorText(code) : text, code);
@@ -26,8 +26,8 @@ namespace {
     throw ViewerError(systemErrorText(hr), hr);
 }
 
-TVariant invoke(IDispatch* object, DISPID member, WORD flags, const std::vector<TVariant>& args,
-                bool propertyPut) {
+Variant invoke(IDispatch* object, DISPID member, WORD flags, const std::vector<Variant>& args,
+               bool propertyPut) {
     // Arguments travel in reverse order.
     std::vector<VARIANT> reversed;
     reversed.reserve(args.size());
@@ -37,7 +37,7 @@ TVariant invoke(IDispatch* object, DISPID member, WORD flags, const std::vector<
     DISPID putId = DISPID_PROPERTYPUT;
     DISPPARAMS params{reversed.data(), propertyPut ? &putId : nullptr,
                       static_cast<UINT>(reversed.size()), propertyPut ? 1u : 0u};
-    TVariant result;
+    Variant result;
     EXCEPINFO exception{};
     UINT argumentError = 0;
     const HRESULT hr =
@@ -51,7 +51,7 @@ TVariant invoke(IDispatch* object, DISPID member, WORD flags, const std::vector<
 
 }  // namespace
 
-TVariant callMethod(IDispatch* object, const wchar_t* name, const std::vector<TVariant>& args) {
+Variant callMethod(IDispatch* object, const wchar_t* name, const std::vector<Variant>& args) {
     DISPID member = DISPID_UNKNOWN;
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member);
@@ -63,11 +63,11 @@ TVariant callMethod(IDispatch* object, const wchar_t* name, const std::vector<TV
     return invoke(object, member, DISPATCH_METHOD, args, false);
 }
 
-TVariant getProperty(IDispatch* object, DISPID member) {
+Variant getProperty(IDispatch* object, DISPID member) {
     return invoke(object, member, DISPATCH_PROPERTYGET, {}, false);
 }
 
-void putProperty(IDispatch* object, DISPID member, const TVariant& value) {
+void putProperty(IDispatch* object, DISPID member, const Variant& value) {
     invoke(object, member, DISPATCH_PROPERTYPUT, {value}, true);
 }
 

@@ -13,9 +13,9 @@
 namespace mirvox {
 
 // Calls method `name`, looked up by GetIDsOfNames, with `args` in declaration order.
-TVariant callMethod(IDispatch* object, const wchar_t* name, const std::vector<TVariant>& args);
+Variant callMethod(IDispatch* object, const wchar_t* name, const std::vector<Variant>& args);
 
-TVariant getProperty(IDispatch* object, DISPID member);
-void putProperty(IDispatch* object, DISPID member, const TVariant& value);
+Variant getProperty(IDispatch* object, DISPID member);
+void putProperty(IDispatch* object, DISPID member, const Variant& value);
 
 }  // namespace mirvox

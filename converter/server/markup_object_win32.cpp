@@ -6,21 +6,21 @@
 
 namespace mirvox {
 
-void TMarkupControlWin32::SaveMarkup(const std::string& fileName, bool flag) {
+void MarkupControlWin32::saveMarkup(const std::string& fileName, bool flag) {
     SetErrorInfo(0, nullptr);
-    TBstr name = TBstr::fromUtf8(fileName);
+    Bstr name = Bstr::fromUtf8(fileName);
     const HRESULT hr = m_markup->SaveMarkup(name.get(), flag ? VARIANT_TRUE : VARIANT_FALSE);
     if (FAILED(hr)) {
         throw ViewerError(takeErrorDescription(hr), hr);
     }
 }
 
-std::unique_ptr<IMarkupControl> TMarkupObjectWin32::QueryMarkupControl() {
+std::unique_ptr<MarkupControl> MarkupObjectWin32::queryMarkupControl() {
     auto markup = m_object.query<IEModelMarkupControl>(kMarkupControlIid);
     if (!markup) {
         return nullptr;
     }
-    return std::make_unique<TMarkupControlWin32>(std::move(markup));
+    return std::make_unique<MarkupControlWin32>(std::move(markup));
 }
 
 }  // namespace mirvox

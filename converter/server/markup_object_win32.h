@@ -11,20 +11,20 @@
 
 namespace mirvox {
 
-class TMarkupControlWin32 final : public IMarkupControl {
+class MarkupControlWin32 final : public MarkupControl {
 public:
-    explicit TMarkupControlWin32(ComPtr<IEModelMarkupControl> markup)
+    explicit MarkupControlWin32(ComPtr<IEModelMarkupControl> markup)
         : m_markup(std::move(markup)) {}
-    void SaveMarkup(const std::string& fileName, bool flag) override;
+    void saveMarkup(const std::string& fileName, bool flag) override;
 
 private:
     ComPtr<IEModelMarkupControl> m_markup;
 };
 
-class TMarkupObjectWin32 final : public IMarkupObject {
+class MarkupObjectWin32 final : public MarkupObject {
 public:
-    explicit TMarkupObjectWin32(ComPtr<IUnknown> object) : m_object(std::move(object)) {}
-    std::unique_ptr<IMarkupControl> QueryMarkupControl() override;
+    explicit MarkupObjectWin32(ComPtr<IUnknown> object) : m_object(std::move(object)) {}
+    std::unique_ptr<MarkupControl> queryMarkupControl() override;
 
 private:
     ComPtr<IUnknown> m_object;

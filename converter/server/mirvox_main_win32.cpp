@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "Mirvox_h.h"
-#include "converter/logic/main_form.h"
+#include "converter/logic/conversion_window.h"
 #include "converter/logic/start_mode.h"
 #include "converter/logic/viewer_error.h"
 #include "converter/server/com_server_win32.h"
-#include "converter/server/main_form_window_win32.h"
+#include "converter/server/native_window_win32.h"
 #include "converter/server/registration_win32.h"
 #include "core/text/text_codec.h"
 
@@ -34,16 +34,16 @@ std::vector<std::string> commandLineArguments() {
 }
 
 // OLE for the apartment of the main thread, for as long as the object lives.
-class TOleScope {
+class OleScope {
 public:
-    TOleScope() : m_hr(OleInitialize(nullptr)) {}
-    ~TOleScope() {
+    OleScope() : m_hr(OleInitialize(nullptr)) {}
+    ~OleScope() {
         if (SUCCEEDED(m_hr)) {
             OleUninitialize();
         }
     }
-    TOleScope(const TOleScope&) = delete;
-    TOleScope& operator=(const TOleScope&) = delete;
+    OleScope(const OleScope&) = delete;
+    OleScope& operator=(const OleScope&) = delete;
     HRESULT result() const { return m_hr; }
 
 private:
@@ -56,7 +56,7 @@ void reportFailure(const char* what, const std::exception& failure) {
 }
 
 int runRegistration() {
-    TOleScope ole;
+    OleScope ole;
     try {
         registerServer();
         return 0;
@@ -67,22 +67,22 @@ int runRegistration() {
 }
 
 int runUnregistration() {
-    TOleScope ole;
+    OleScope ole;
     unregisterServer();
     return 0;
 }
 
 int runServer(HINSTANCE instance) {
-    TOleScope ole;
+    OleScope ole;
     if (FAILED(ole.result())) {
         return 1;
     }
     try {
-        TMainFormWindow window(instance);
-        TMainForm MainForm(window);
-        window.setStopHandler([&MainForm] { MainForm.btnStopClick(); });
+        NativeWindowWin32 window(instance);
+        ConversionWindow conversion(window);
+        window.setStopHandler([&conversion] { conversion.stopConversion(); });
 
-        auto* factory = new TClassFactory(MainForm);
+        auto* factory = new ClassFactory(conversion);
         DWORD cookie = 0;
         const HRESULT hr = CoRegisterClassObject(CLSID_eDrawings2021X64Intf, factory,
                                                  CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie);
@@ -109,13 +109,13 @@ int runServer(HINSTANCE instance) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace mirvox;
     switch (startModeFromArguments(commandLineArguments())) {
-        case TStartMode::Automation:
+        case StartMode::Automation:
             return runServer(instance);
-        case TStartMode::RegServer:
+        case StartMode::RegServer:
             return runRegistration();
-        case TStartMode::UnregServer:
+        case StartMode::UnregServer:
             return runUnregistration();
-        case TStartMode::Plain:
+        case StartMode::Plain:
             break;
     }
     return 0;

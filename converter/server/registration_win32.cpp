@@ -24,15 +24,15 @@ std::wstring typeLibraryKey() {
 }
 
 // Version and attributes of the program's type library.
-struct TLibraryVersion {
+struct LibraryVersion {
     WORD major = 1;
     WORD minor = 0;
     LCID lcid = 0x409;
     SYSKIND syskind = SYS_WIN64;
 };
 
-TLibraryVersion libraryVersion(ITypeLib* library) {
-    TLibraryVersion version;
+LibraryVersion libraryVersion(ITypeLib* library) {
+    LibraryVersion version;
     TLIBATTR* attributes = nullptr;
     if (SUCCEEDED(library->GetLibAttr(&attributes))) {
         version = {attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
@@ -61,8 +61,8 @@ void writeDefaultValue(const std::wstring& key, const std::wstring& value) {
 
 }  // namespace
 
-std::vector<TRegistryValue> registrationTable(const std::wstring& serverPath,
-                                              const std::wstring& typeLibraryVersion) {
+std::vector<RegistryValue> registrationTable(const std::wstring& serverPath,
+                                             const std::wstring& typeLibraryVersion) {
     const std::wstring clsid = clsidKey();
     return {
         {clsid, kClassDescription},
@@ -101,7 +101,7 @@ void registerServer() {
     if (FAILED(hr)) {
         throw ViewerError("cannot register the type library: " + systemErrorText(hr), hr);
     }
-    const TLibraryVersion version = libraryVersion(library.get());
+    const LibraryVersion version = libraryVersion(library.get());
     wchar_t versionText[16];
     std::swprintf(versionText, 16, L"%d.%d", version.major, version.minor);
     for (const auto& entry : registrationTable(path, versionText)) {
@@ -116,7 +116,7 @@ void registerServer() {
 
 void unregisterServer() {
     try {
-        const TLibraryVersion version = libraryVersion(programTypeLibrary().get());
+        const LibraryVersion version = libraryVersion(programTypeLibrary().get());
         UnRegisterTypeLib(LIBID_Mirvox, version.major, version.minor, version.lcid,
                           version.syskind);
     } catch (const ViewerError&) {

@@ -6,14 +6,14 @@
 
 namespace mirvox {
 
-struct TRegistryValue {
+struct RegistryValue {
     std::wstring key;    // below HKEY_CLASSES_ROOT
     std::wstring value;  // the key's default value
 };
 
 // The keys and default values that registration writes for the program file `serverPath`.
-std::vector<TRegistryValue> registrationTable(const std::wstring& serverPath,
-                                              const std::wstring& typeLibraryVersion);
+std::vector<RegistryValue> registrationTable(const std::wstring& serverPath,
+                                             const std::wstring& typeLibraryVersion);
 
 // The LocalServer32 value for `serverPath`: the path itself, or its short (8.3) form when it holds
 // a blank. Where the volume has no short names the path is quoted instead.

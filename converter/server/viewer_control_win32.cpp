@@ -11,9 +11,9 @@
 
 namespace mirvox {
 
-TViewerControlWin32::TViewerControlWin32(HWND parent, TViewerControlWin32*& slot)
+ViewerControlWin32::ViewerControlWin32(HWND parent, ViewerControlWin32*& slot)
     : m_parent(parent), m_slot(slot) {
-    m_host = TAxHost::create(parent, kViewControlClsid);
+    m_host = AxHost::create(parent, kViewControlClsid);
     m_control = m_host->dispatch();
     if (!m_control) {
         m_host->close();
@@ -22,36 +22,36 @@ TViewerControlWin32::TViewerControlWin32(HWND parent, TViewerControlWin32*& slot
     m_slot = this;
 }
 
-TViewerControlWin32::~TViewerControlWin32() {
+ViewerControlWin32::~ViewerControlWin32() {
     m_slot = nullptr;
     disconnectEvents();
     m_control.reset();
     m_host->close();
 }
 
-void TViewerControlWin32::parentResized() {
+void ViewerControlWin32::parentResized() {
     if (m_fillParent) {
         fillParent();
     }
 }
 
-void TViewerControlWin32::setEnableFeatures(std::int32_t features) {
-    putProperty(m_control.get(), kDispEnableFeatures, TVariant::fromInt(features));
+void ViewerControlWin32::setEnableFeatures(std::int32_t features) {
+    putProperty(m_control.get(), kDispEnableFeatures, Variant::fromInt(features));
 }
 
-void TViewerControlWin32::setSize(int width, int height) {
+void ViewerControlWin32::setSize(int width, int height) {
     m_fillParent = false;
     m_host->setRect(RECT{0, 0, width, height});
 }
 
-void TViewerControlWin32::fillParent() {
+void ViewerControlWin32::fillParent() {
     m_fillParent = true;
     RECT client{};
     GetClientRect(m_parent, &client);
     m_host->setRect(client);
 }
 
-void TViewerControlWin32::bindEvents(IViewerEvents* handlers) {
+void ViewerControlWin32::bindEvents(ViewerEvents* handlers) {
     disconnectEvents();
     if (handlers == nullptr) {
         return;
@@ -65,7 +65,7 @@ void TViewerControlWin32::bindEvents(IViewerEvents* handlers) {
     if (FAILED(hr)) {
         throw ViewerError("the viewer control has no events: " + systemErrorText(hr), hr);
     }
-    auto sink = ComPtr<TViewerEventSink>::adopt(new TViewerEventSink(*handlers));
+    auto sink = ComPtr<ViewerEventSink>::adopt(new ViewerEventSink(*handlers));
     DWORD cookie = 0;
     hr = point->Advise(static_cast<IDispatch*>(sink.get()), &cookie);
     if (FAILED(hr)) {
@@ -77,7 +77,7 @@ void TViewerControlWin32::bindEvents(IViewerEvents* handlers) {
     m_cookie = cookie;
 }
 
-void TViewerControlWin32::disconnectEvents() {
+void ViewerControlWin32::disconnectEvents() {
     if (m_sink) {
         m_sink->detach();
         m_eventPoint->Unadvise(m_cookie);
@@ -87,40 +87,40 @@ void TViewerControlWin32::disconnectEvents() {
     }
 }
 
-void TViewerControlWin32::OpenDoc(const std::string& FileName, bool IsTemp, bool PromptToSave,
-                                  bool ReadOnly, const std::string& CommandString) {
+void ViewerControlWin32::openDoc(const std::string& fileName, bool isTemp, bool promptToSave,
+                                 bool readOnly, const std::string& command) {
     callMethod(
         m_control.get(), L"OpenDoc",
-        {TVariant::fromUtf8(FileName), TVariant::fromBool(IsTemp), TVariant::fromBool(PromptToSave),
-         TVariant::fromBool(ReadOnly), TVariant::fromUtf8(CommandString)});
+        {Variant::fromUtf8(fileName), Variant::fromBool(isTemp), Variant::fromBool(promptToSave),
+         Variant::fromBool(readOnly), Variant::fromUtf8(command)});
 }
 
-void TViewerControlWin32::Save(const std::string& SaveName, bool SaveAs,
-                               const std::string& CommandString) {
-    callMethod(m_control.get(), L"Save",
-               {TVariant::fromUtf8(SaveName), TVariant::fromBool(SaveAs),
-                TVariant::fromUtf8(CommandString)});
+void ViewerControlWin32::save(const std::string& saveName, bool saveAs,
+                              const std::string& command) {
+    callMethod(
+        m_control.get(), L"Save",
+        {Variant::fromUtf8(saveName), Variant::fromBool(saveAs), Variant::fromUtf8(command)});
 }
 
-std::string TViewerControlWin32::FileName() {
-    TVariant text;
+std::string ViewerControlWin32::fileName() {
+    Variant text;
     const HRESULT hr = getProperty(m_control.get(), kDispFileName).changeTo(VT_BSTR, text);
     if (FAILED(hr)) {
         throw ViewerError(systemErrorText(hr), hr);
     }
-    return TBstr::utf8Of(V_BSTR(text.get()));
+    return Bstr::utf8Of(V_BSTR(text.get()));
 }
 
-void TViewerControlWin32::CloseActiveDoc(const std::string& CommandString) {
-    callMethod(m_control.get(), L"CloseActiveDoc", {TVariant::fromUtf8(CommandString)});
+void ViewerControlWin32::closeActiveDoc(const std::string& command) {
+    callMethod(m_control.get(), L"CloseActiveDoc", {Variant::fromUtf8(command)});
 }
 
-void TViewerControlWin32::OpenMarkupFile(const std::string& inFileName) {
-    callMethod(m_control.get(), L"OpenMarkupFile", {TVariant::fromUtf8(inFileName)});
+void ViewerControlWin32::openMarkupFile(const std::string& fileName) {
+    callMethod(m_control.get(), L"OpenMarkupFile", {Variant::fromUtf8(fileName)});
 }
 
-bool TViewerControlWin32::IsMarkupModified() {
-    TVariant flag;
+bool ViewerControlWin32::isMarkupModified() {
+    Variant flag;
     const HRESULT hr = getProperty(m_control.get(), kDispIsMarkupModified).changeTo(VT_BOOL, flag);
     if (FAILED(hr)) {
         throw ViewerError(systemErrorText(hr), hr);
@@ -128,15 +128,13 @@ bool TViewerControlWin32::IsMarkupModified() {
     return V_BOOL(flag.get()) != VARIANT_FALSE;
 }
 
-void TViewerControlWin32::Print(bool ShowDialogue, const std::string& ParametersString) {
+void ViewerControlWin32::print(bool showDialog, const std::string& parameters) {
     callMethod(m_control.get(), L"Print",
-               {TVariant::fromBool(ShowDialogue), TVariant::fromUtf8(ParametersString)});
+               {Variant::fromBool(showDialog), Variant::fromUtf8(parameters)});
 }
 
-std::unique_ptr<IMarkupObject> TViewerControlWin32::CoCreateInstance(
-    const std::string& CLSIDString) {
-    TVariant result =
-        callMethod(m_control.get(), L"CoCreateInstance", {TVariant::fromUtf8(CLSIDString)});
+std::unique_ptr<MarkupObject> ViewerControlWin32::createObject(const std::string& progId) {
+    Variant result = callMethod(m_control.get(), L"CoCreateInstance", {Variant::fromUtf8(progId)});
     IUnknown* object = nullptr;
     if (result.type() == VT_DISPATCH) {
         object = V_DISPATCH(result.get());
@@ -146,7 +144,7 @@ std::unique_ptr<IMarkupObject> TViewerControlWin32::CoCreateInstance(
     if (object == nullptr) {
         return nullptr;
     }
-    return std::make_unique<TMarkupObjectWin32>(ComPtr<IUnknown>(object));
+    return std::make_unique<MarkupObjectWin32>(ComPtr<IUnknown>(object));
 }
 
 }  // namespace mirvox

@@ -1,4 +1,4 @@
-// TViewerControlWin32: the eDrawings viewer control hosted as an ActiveX control in the
+// ViewerControlWin32: the eDrawings viewer control hosted as an ActiveX control in the
 // conversion window, reached through its automation interface.
 #pragma once
 
@@ -11,14 +11,14 @@
 
 namespace mirvox {
 
-class TViewerControlWin32 final : public IViewerControl {
+class ViewerControlWin32 final : public ViewerControl {
 public:
     // Creates the control inside `parent`; `slot` points at it for as long as it lives. Raises
     // ViewerError when the control cannot be created.
-    TViewerControlWin32(HWND parent, TViewerControlWin32*& slot);
-    ~TViewerControlWin32() override;
-    TViewerControlWin32(const TViewerControlWin32&) = delete;
-    TViewerControlWin32& operator=(const TViewerControlWin32&) = delete;
+    ViewerControlWin32(HWND parent, ViewerControlWin32*& slot);
+    ~ViewerControlWin32() override;
+    ViewerControlWin32(const ViewerControlWin32&) = delete;
+    ViewerControlWin32& operator=(const ViewerControlWin32&) = delete;
 
     // The parent changed its size: a control that fills it follows.
     void parentResized();
@@ -26,26 +26,26 @@ public:
     void setEnableFeatures(std::int32_t features) override;
     void setSize(int width, int height) override;
     void fillParent() override;
-    void bindEvents(IViewerEvents* handlers) override;
-    void OpenDoc(const std::string& FileName, bool IsTemp, bool PromptToSave, bool ReadOnly,
-                 const std::string& CommandString) override;
-    void Save(const std::string& SaveName, bool SaveAs, const std::string& CommandString) override;
-    std::string FileName() override;
-    void CloseActiveDoc(const std::string& CommandString) override;
-    void OpenMarkupFile(const std::string& inFileName) override;
-    bool IsMarkupModified() override;
-    void Print(bool ShowDialogue, const std::string& ParametersString) override;
-    std::unique_ptr<IMarkupObject> CoCreateInstance(const std::string& CLSIDString) override;
+    void bindEvents(ViewerEvents* handlers) override;
+    void openDoc(const std::string& fileName, bool isTemp, bool promptToSave, bool readOnly,
+                 const std::string& command) override;
+    void save(const std::string& saveName, bool saveAs, const std::string& command) override;
+    std::string fileName() override;
+    void closeActiveDoc(const std::string& command) override;
+    void openMarkupFile(const std::string& fileName) override;
+    bool isMarkupModified() override;
+    void print(bool showDialog, const std::string& parameters) override;
+    std::unique_ptr<MarkupObject> createObject(const std::string& progId) override;
 
 private:
     void disconnectEvents();
 
     HWND m_parent;
-    TViewerControlWin32*& m_slot;
-    ComPtr<TAxHost> m_host;
+    ViewerControlWin32*& m_slot;
+    ComPtr<AxHost> m_host;
     ComPtr<IDispatch> m_control;
     ComPtr<IConnectionPoint> m_eventPoint;
-    ComPtr<TViewerEventSink> m_sink;
+    ComPtr<ViewerEventSink> m_sink;
     DWORD m_cookie = 0;
     bool m_fillParent = false;
 };

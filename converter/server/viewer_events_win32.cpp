@@ -8,14 +8,14 @@
 
 namespace mirvox {
 
-void* TViewerEventSink::interfaceFor(REFIID iid) {
+void* ViewerEventSink::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kViewControlEventsIid) {
         return static_cast<IDispatch*>(this);
     }
     return nullptr;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerEventSink::GetTypeInfoCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE ViewerEventSink::GetTypeInfoCount(UINT* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
@@ -23,20 +23,19 @@ HRESULT STDMETHODCALLTYPE TViewerEventSink::GetTypeInfoCount(UINT* count) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerEventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+HRESULT STDMETHODCALLTYPE ViewerEventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     if (info != nullptr) {
         *info = nullptr;
     }
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+HRESULT STDMETHODCALLTYPE ViewerEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerEventSink::Invoke(DISPID member, REFIID, LCID, WORD,
-                                                   DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                                                   UINT*) {
+HRESULT STDMETHODCALLTYPE ViewerEventSink::Invoke(DISPID member, REFIID, LCID, WORD,
+                                                  DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
     if (m_handlers == nullptr) {
         return S_OK;
     }
@@ -46,23 +45,23 @@ HRESULT STDMETHODCALLTYPE TViewerEventSink::Invoke(DISPID member, REFIID, LCID, 
                 std::string fileName;
                 if (params != nullptr && params->cArgs >= 1) {
                     // The first argument is the last in the array.
-                    TVariant text;
+                    Variant text;
                     if (SUCCEEDED(VariantChangeType(text.get(), &params->rgvarg[params->cArgs - 1],
                                                     0, VT_BSTR))) {
-                        fileName = TBstr::utf8Of(V_BSTR(text.get()));
+                        fileName = Bstr::utf8Of(V_BSTR(text.get()));
                     }
                 }
-                m_handlers->OnFinishedLoadingDocument(fileName);
+                m_handlers->documentLoaded(fileName);
                 break;
             }
             case kDispOnFinishedSavingDocument:
-                m_handlers->OnFinishedSavingDocument();
+                m_handlers->documentSaved();
                 break;
             case kDispOnFailedLoadingDocument:
-                m_handlers->OnFailedLoadingDocument();
+                m_handlers->documentLoadFailed();
                 break;
             case kDispOnFailedSavingDocument:
-                m_handlers->OnFailedSavingDocument();
+                m_handlers->documentSaveFailed();
                 break;
             default:
                 break;

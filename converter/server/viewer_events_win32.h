@@ -1,4 +1,4 @@
-// TViewerEventSink: receives the viewer control's events through its connection point and hands
+// ViewerEventSink: receives the viewer control's events through its connection point and hands
 // the completion and failure events to the conversion window's handlers.
 #pragma once
 
@@ -11,9 +11,10 @@
 
 namespace mirvox {
 
-class TViewerEventSink final : public TComObject<TLifetime::Counted, TViewerEventSink, IDispatch> {
+class ViewerEventSink final
+    : public ComObject<ObjectLifetime::Counted, ViewerEventSink, IDispatch> {
 public:
-    explicit TViewerEventSink(IViewerEvents& handlers) : m_handlers(&handlers) {}
+    explicit ViewerEventSink(ViewerEvents& handlers) : m_handlers(&handlers) {}
 
     // The control may still hold the sink after it was disconnected: it then does nothing.
     void detach() { m_handlers = nullptr; }
@@ -26,11 +27,11 @@ public:
                                      UINT* argumentError) override;
 
 private:
-    friend TComObject;
-    ~TViewerEventSink() = default;
+    friend ComObject;
+    ~ViewerEventSink() = default;
     void* interfaceFor(REFIID iid);
 
-    IViewerEvents* m_handlers;
+    ViewerEvents* m_handlers;
 };
 
 }  // namespace mirvox

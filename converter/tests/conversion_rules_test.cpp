@@ -9,7 +9,7 @@ namespace {
 
 TEST(ConversionRules, EachEntryPointHasItsExtensionAndCaption) {
     struct Case {
-        TConversionTarget target;
+        ConversionTarget target;
         std::string saveExt;
         std::string caption;
     };
@@ -44,7 +44,7 @@ TEST(ConversionRules, ExtractFileExtTakesTheTextFromTheLastDot) {
         {"", ""},
     };
     for (const auto& [name, ext] : cases) {
-        EXPECT_EQ(ExtractFileExt(name), ext) << name;
+        EXPECT_EQ(fileExtension(name), ext) << name;
     }
 }
 
@@ -74,22 +74,22 @@ TEST(ForcedDeletePath, LongPathPrefixOnlyForDrivePaths) {
 
 TEST(StartMode, SwitchesAfterEitherPrefixInAnyCase) {
     using Args = std::vector<std::string>;
-    const std::pair<Args, TStartMode> cases[] = {
-        {{}, TStartMode::Plain},
-        {{"/regserver"}, TStartMode::RegServer},
-        {{"-RegServer"}, TStartMode::RegServer},
-        {{"/unregserver"}, TStartMode::UnregServer},
-        {{"-UNREGSERVER"}, TStartMode::UnregServer},
-        {{"-Embedding"}, TStartMode::Automation},
-        {{"/EMBEDDING"}, TStartMode::Automation},
-        {{"/automation"}, TStartMode::Automation},
-        {{"regserver"}, TStartMode::Plain},
-        {{"--regserver"}, TStartMode::Plain},
-        {{"/regserverx"}, TStartMode::Plain},
-        {{"/"}, TStartMode::Plain},
-        {{"C:\\docs\\part.sldprt"}, TStartMode::Plain},
-        {{"/regserver", "-Embedding"}, TStartMode::Automation},
-        {{"/unregserver", "/regserver"}, TStartMode::RegServer},
+    const std::pair<Args, StartMode> cases[] = {
+        {{}, StartMode::Plain},
+        {{"/regserver"}, StartMode::RegServer},
+        {{"-RegServer"}, StartMode::RegServer},
+        {{"/unregserver"}, StartMode::UnregServer},
+        {{"-UNREGSERVER"}, StartMode::UnregServer},
+        {{"-Embedding"}, StartMode::Automation},
+        {{"/EMBEDDING"}, StartMode::Automation},
+        {{"/automation"}, StartMode::Automation},
+        {{"regserver"}, StartMode::Plain},
+        {{"--regserver"}, StartMode::Plain},
+        {{"/regserverx"}, StartMode::Plain},
+        {{"/"}, StartMode::Plain},
+        {{"C:\\docs\\part.sldprt"}, StartMode::Plain},
+        {{"/regserver", "-Embedding"}, StartMode::Automation},
+        {{"/unregserver", "/regserver"}, StartMode::RegServer},
     };
     for (const auto& [args, mode] : cases) {
         EXPECT_EQ(startModeFromArguments(args), mode)

@@ -34,7 +34,7 @@ protected:
     }
 
     // Invokes `member` with `args` in declaration order.
-    HRESULT invoke(DISPID member, WORD flags, const std::vector<TVariant>& args, TVariant& result,
+    HRESULT invoke(DISPID member, WORD flags, const std::vector<Variant>& args, Variant& result,
                    EXCEPINFO& exception) {
         std::vector<VARIANT> reversed;
         for (auto it = args.rbegin(); it != args.rend(); ++it) {
@@ -46,7 +46,7 @@ protected:
         return s_server->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.get(),
                                 &exception, &argumentError);
     }
-    HRESULT call(DISPID member, const std::vector<TVariant>& args, TVariant& result) {
+    HRESULT call(DISPID member, const std::vector<Variant>& args, Variant& result) {
         EXCEPINFO exception{};
         const HRESULT hr = invoke(member, DISPATCH_METHOD, args, result, exception);
         SysFreeString(exception.bstrSource);
@@ -79,25 +79,25 @@ TEST_F(DispatchClient, EveryMemberByDispid) {
     const fs::path part = source("Part.sldprt");
     const fs::path model = source("Model.eprt");
     const fs::path shape = source("Shape.SLDASM");
-    TVariant result;
+    Variant result;
     EXCEPINFO exception{};
 
     ASSERT_EQ(invoke(204, DISPATCH_PROPERTYGET, {}, result, exception), S_OK);
     EXPECT_EQ(result.type(), VT_BOOL);
     EXPECT_EQ(V_BOOL(result.get()), VARIANT_FALSE);
 
-    EXPECT_EQ(call(203, {TVariant::fromText(part.wstring())}, result), S_OK);
-    EXPECT_EQ(call(205, {TVariant::fromText(part.wstring()), TVariant::fromBool(true)}, result),
+    EXPECT_EQ(call(203, {Variant::fromText(part.wstring())}, result), S_OK);
+    EXPECT_EQ(call(205, {Variant::fromText(part.wstring()), Variant::fromBool(true)}, result),
               S_OK);
-    EXPECT_EQ(call(207, {TVariant::fromText(L"copies=1")}, result), S_OK);
+    EXPECT_EQ(call(207, {Variant::fromText(L"copies=1")}, result), S_OK);
     EXPECT_EQ(call(201,
-                   {TVariant::fromText(L""), TVariant::fromInt(0), TVariant::fromInt(0),
-                    TVariant::fromInt(0)},
+                   {Variant::fromText(L""), Variant::fromInt(0), Variant::fromInt(0),
+                    Variant::fromInt(0)},
                    result),
               S_OK);
-    EXPECT_EQ(call(206, {TVariant::fromBool(true)}, result), S_OK);
+    EXPECT_EQ(call(206, {Variant::fromBool(true)}, result), S_OK);
     EXPECT_NE(GetWindowLongPtrW(findServerWindow(), GWL_EXSTYLE) & WS_EX_NOACTIVATE, 0);
-    EXPECT_EQ(call(202, {TVariant::fromInt(320), TVariant::fromInt(200)}, result), S_OK);
+    EXPECT_EQ(call(202, {Variant::fromInt(320), Variant::fromInt(200)}, result), S_OK);
     RECT frame{};
     GetWindowRect(findServerWindow(), &frame);
     EXPECT_EQ(frame.right - frame.left, 320);
@@ -117,11 +117,11 @@ TEST_F(DispatchClient, EveryMemberByDispid) {
     };
     for (const auto& c : conversions) {
         SCOPED_TRACE(c.member);
-        std::vector<TVariant> args{TVariant::fromText(c.source.wstring())};
+        std::vector<Variant> args{Variant::fromText(c.source.wstring())};
         if (c.desExt != nullptr) {
-            args.push_back(TVariant::fromText(c.desExt));
+            args.push_back(Variant::fromText(c.desExt));
         }
-        TVariant converted;
+        Variant converted;
         EXPECT_EQ(call(c.member, args, converted), S_OK);
         EXPECT_EQ(converted.type(), VT_BOOL);
         EXPECT_EQ(V_BOOL(converted.get()), VARIANT_TRUE);  // -1
@@ -132,16 +132,16 @@ TEST_F(DispatchClient, EveryMemberByDispid) {
 
 TEST_F(DispatchClient, FailureArrivesAsAnExceptionFromTheServer) {
     const fs::path document = source("Refused.sldprt", "open: error\n");
-    TVariant result;
+    Variant result;
     EXCEPINFO exception{};
 
     EXPECT_EQ(
-        invoke(208, DISPATCH_METHOD, {TVariant::fromText(document.wstring())}, result, exception),
+        invoke(208, DISPATCH_METHOD, {Variant::fromText(document.wstring())}, result, exception),
         DISP_E_EXCEPTION);
 
-    TBstr source = TBstr::adopt(exception.bstrSource);
-    TBstr description = TBstr::adopt(exception.bstrDescription);
-    TBstr help = TBstr::adopt(exception.bstrHelpFile);
+    Bstr source = Bstr::adopt(exception.bstrSource);
+    Bstr description = Bstr::adopt(exception.bstrDescription);
+    Bstr help = Bstr::adopt(exception.bstrHelpFile);
     EXPECT_EQ(exception.scode, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
     EXPECT_EQ(source.wide(), kServerProgID);
     EXPECT_EQ(description.wide(), L"the substitute refuses to open " + document.wstring());

@@ -120,16 +120,16 @@ TEST_F(EmbeddedViewer, ConversionIsRefusedWhileEmbedded) {
     DISPID member = 0;
     LPOLESTR names[] = {const_cast<LPOLESTR>(L"SaveAsHTML")};
     ASSERT_EQ(server()->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member), S_OK);
-    TVariant argument = TVariant::fromText(other.wstring());
+    Variant argument = Variant::fromText(other.wstring());
     DISPPARAMS params{argument.get(), nullptr, 1, 0};
-    TVariant result;
+    Variant result;
     EXCEPINFO exception{};
     EXPECT_EQ(server()->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
                                result.get(), &exception, nullptr),
               DISP_E_EXCEPTION);
-    TBstr source = TBstr::adopt(exception.bstrSource);
-    TBstr description = TBstr::adopt(exception.bstrDescription);
-    TBstr help = TBstr::adopt(exception.bstrHelpFile);
+    Bstr source = Bstr::adopt(exception.bstrSource);
+    Bstr description = Bstr::adopt(exception.bstrDescription);
+    Bstr help = Bstr::adopt(exception.bstrHelpFile);
     EXPECT_EQ(exception.scode, E_UNEXPECTED);
     EXPECT_EQ(source.wide(), kServerProgID);
     EXPECT_EQ(description.wide(), L"文档正嵌入客户窗口显示，不能转化");

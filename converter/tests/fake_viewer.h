@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/logic/form_window.h"
+#include "converter/logic/native_window.h"
 #include "converter/logic/viewer_control.h"
 #include "converter/logic/viewer_error.h"
 
@@ -19,7 +19,7 @@ namespace mirvox::test {
 
 using Journal = std::vector<std::string>;
 
-class FakeWindow : public IFormWindow {
+class FakeWindow : public NativeWindow {
 public:
     // How the fake control behaves; the tests change it before or during a conversion.
     enum class Outcome { Complete, Fail, Never };
@@ -28,10 +28,10 @@ public:
         Outcome save = Outcome::Complete;
         int loadRounds = 1;                // message rounds until the load completes
         int saveRounds = 1;                // and each save
-        std::string fileNameProperty;      // FileName after a load; the opened name when empty
+        std::string fileNameProperty;      // fileName after a load; the opened name when empty
         std::string loadEventName;         // name the load event carries; the opened name if empty
         bool raiseOnOpen = false;          // OpenDoc raises ViewerError
-        int raiseOnSaveNumber = 0;         // that Save (1-based) raises ViewerError
+        int raiseOnSaveNumber = 0;         // that save (1-based) raises ViewerError
         bool markupObject = true;          // CoCreateInstance returns an object
         bool markupInterface = true;       // the object offers the markup interface
         std::string markupSaveFailure;     // SaveMarkup raises ViewerError with this text
@@ -46,7 +46,7 @@ public:
     std::intptr_t style = 0x00000100;  // WS_EX_WINDOWEDGE
     int round = 0;
     int roundLimit = 3000;  // a wait that never ends fails the test instead of hanging it
-    IViewerEvents* handlers = nullptr;
+    ViewerEvents* handlers = nullptr;
 
     // Queues `task` to run in the message round `rounds` from now.
     void post(int rounds, std::function<void()> task) {
@@ -59,7 +59,7 @@ public:
         }
     }
 
-    std::unique_ptr<IViewerControl> createViewerControl() override;
+    std::unique_ptr<ViewerControl> createViewerControl() override;
 
     void show() override { journal.push_back("show"); }
     void hide() override { journal.push_back("hide"); }
@@ -110,10 +110,10 @@ private:
     std::vector<Task> m_queue;
 };
 
-class FakeMarkupControl : public IMarkupControl {
+class FakeMarkupControl : public MarkupControl {
 public:
     explicit FakeMarkupControl(FakeWindow& window) : m_window(window) {}
-    void SaveMarkup(const std::string& fileName, bool flag) override {
+    void saveMarkup(const std::string& fileName, bool flag) override {
         auto& behaviour = m_window.behaviour;
         if (behaviour.onMarkupSave) {
             behaviour.onMarkupSave(fileName);
@@ -128,10 +128,10 @@ private:
     FakeWindow& m_window;
 };
 
-class FakeMarkupObject : public IMarkupObject {
+class FakeMarkupObject : public MarkupObject {
 public:
     explicit FakeMarkupObject(FakeWindow& window) : m_window(window) {}
-    std::unique_ptr<IMarkupControl> QueryMarkupControl() override {
+    std::unique_ptr<MarkupControl> queryMarkupControl() override {
         if (!m_window.behaviour.markupInterface) {
             return nullptr;
         }
@@ -142,7 +142,7 @@ private:
     FakeWindow& m_window;
 };
 
-class FakeViewerControl : public IViewerControl {
+class FakeViewerControl : public ViewerControl {
 public:
     explicit FakeViewerControl(FakeWindow& window) : m_window(window) {}
 
@@ -153,50 +153,45 @@ public:
         log("control size " + std::to_string(width) + " " + std::to_string(height));
     }
     void fillParent() override { log("control fill"); }
-    void bindEvents(IViewerEvents* handlers) override {
+    void bindEvents(ViewerEvents* handlers) override {
         log(handlers ? "bind" : "unbind");
         m_window.handlers = handlers;
     }
-    void OpenDoc(const std::string& FileName, bool IsTemp, bool PromptToSave, bool ReadOnly,
-                 const std::string& CommandString) override {
-        log("open " + FileName + flags(IsTemp, PromptToSave, ReadOnly) + " [" + CommandString +
-            "]");
+    void openDoc(const std::string& fileName, bool isTemp, bool promptToSave, bool readOnly,
+                 const std::string& command) override {
+        log("open " + fileName + flags(isTemp, promptToSave, readOnly) + " [" + command + "]");
         auto& behaviour = m_window.behaviour;
         if (behaviour.raiseOnOpen) {
             throw ViewerError("open refused", static_cast<std::int32_t>(0x80070005));
         }
-        m_fileName = behaviour.fileNameProperty.empty() ? FileName : behaviour.fileNameProperty;
+        m_fileName = behaviour.fileNameProperty.empty() ? fileName : behaviour.fileNameProperty;
         const std::string eventName =
-            behaviour.loadEventName.empty() ? FileName : behaviour.loadEventName;
+            behaviour.loadEventName.empty() ? fileName : behaviour.loadEventName;
         complete(
             behaviour.load, behaviour.loadRounds,
-            [eventName](IViewerEvents& events) { events.OnFinishedLoadingDocument(eventName); },
-            [](IViewerEvents& events) { events.OnFailedLoadingDocument(); });
+            [eventName](ViewerEvents& events) { events.documentLoaded(eventName); },
+            [](ViewerEvents& events) { events.documentLoadFailed(); });
     }
-    void Save(const std::string& SaveName, bool SaveAs, const std::string& CommandString) override {
-        log("save " + SaveName + (SaveAs ? " saveas" : "") + " [" + CommandString + "]");
+    void save(const std::string& saveName, bool saveAs, const std::string& command) override {
+        log("save " + saveName + (saveAs ? " saveas" : "") + " [" + command + "]");
         auto& behaviour = m_window.behaviour;
         if (++m_saves == behaviour.raiseOnSaveNumber) {
             throw ViewerError("save refused");
         }
         complete(
             behaviour.save, behaviour.saveRounds,
-            [](IViewerEvents& events) { events.OnFinishedSavingDocument(); },
-            [](IViewerEvents& events) { events.OnFailedSavingDocument(); });
+            [](ViewerEvents& events) { events.documentSaved(); },
+            [](ViewerEvents& events) { events.documentSaveFailed(); });
     }
-    std::string FileName() override { return m_fileName; }
-    void CloseActiveDoc(const std::string& CommandString) override {
-        log("close [" + CommandString + "]");
+    std::string fileName() override { return m_fileName; }
+    void closeActiveDoc(const std::string& command) override { log("close [" + command + "]"); }
+    void openMarkupFile(const std::string& fileName) override { log("markup open " + fileName); }
+    bool isMarkupModified() override { return m_window.behaviour.markupModified; }
+    void print(bool showDialog, const std::string& parameters) override {
+        log(std::string("print") + (showDialog ? " dialog" : "") + " [" + parameters + "]");
     }
-    void OpenMarkupFile(const std::string& inFileName) override {
-        log("markup open " + inFileName);
-    }
-    bool IsMarkupModified() override { return m_window.behaviour.markupModified; }
-    void Print(bool ShowDialogue, const std::string& ParametersString) override {
-        log(std::string("print") + (ShowDialogue ? " dialog" : "") + " [" + ParametersString + "]");
-    }
-    std::unique_ptr<IMarkupObject> CoCreateInstance(const std::string& CLSIDString) override {
-        log("create " + CLSIDString);
+    std::unique_ptr<MarkupObject> createObject(const std::string& progId) override {
+        log("create " + progId);
         if (m_window.behaviour.raiseOnMarkupCreate) {
             throw ViewerError("markup object refused");
         }
@@ -214,8 +209,8 @@ private:
     }
     // Delivers the outcome of a load or save through the handlers bound when it completes.
     void complete(FakeWindow::Outcome outcome, int rounds,
-                  std::function<void(IViewerEvents&)> success,
-                  std::function<void(IViewerEvents&)> failure) {
+                  std::function<void(ViewerEvents&)> success,
+                  std::function<void(ViewerEvents&)> failure) {
         if (outcome == FakeWindow::Outcome::Never) {
             return;
         }
@@ -235,7 +230,7 @@ private:
     int m_saves = 0;
 };
 
-inline std::unique_ptr<IViewerControl> FakeWindow::createViewerControl() {
+inline std::unique_ptr<ViewerControl> FakeWindow::createViewerControl() {
     journal.push_back("create control");
     if (failControlCreation) {
         throw ViewerError("viewer not installed", static_cast<std::int32_t>(0x80040154));

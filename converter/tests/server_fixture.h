@@ -24,11 +24,11 @@ inline ComPtr<IConversionServer> createServer() {
     return server;
 }
 
-inline TBstr bstr(const std::filesystem::path& path) {
-    return TBstr(path.wstring());
+inline Bstr bstr(const std::filesystem::path& path) {
+    return Bstr(path.wstring());
 }
-inline TBstr bstr(const wchar_t* text) {
-    return TBstr(std::wstring(text));
+inline Bstr bstr(const wchar_t* text) {
+    return Bstr(std::wstring(text));
 }
 
 }  // namespace mirvox::test

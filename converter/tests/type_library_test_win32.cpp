@@ -17,7 +17,7 @@ protected:
     }
 
     std::wstring docString(ITypeInfo* info) {
-        TBstr text;
+        Bstr text;
         info->GetDocumentation(MEMBERID_NIL, nullptr, text.put(), nullptr, nullptr);
         return text.wide();
     }
@@ -33,7 +33,7 @@ TEST_F(TypeLibrary, HoldsTheInterfaceAndTheClassOnly) {
     EXPECT_EQ(attributes->wMinorVerNum, 0);
     EXPECT_EQ(attributes->syskind, SYS_WIN64);
     library->ReleaseTLibAttr(attributes);
-    TBstr name;
+    Bstr name;
     library->GetDocumentation(-1, name.put(), nullptr, nullptr, nullptr);
     EXPECT_EQ(name.wide(), L"Mirvox");
     EXPECT_EQ(library->GetTypeInfoCount(), 2u);
@@ -49,7 +49,7 @@ TEST_F(TypeLibrary, ClassIsCreatableWithTheInterfaceAsDefault) {
     EXPECT_EQ(attributes->cImplTypes, 1);
     coclass->ReleaseTypeAttr(attributes);
     EXPECT_EQ(docString(coclass.get()), L"eDrawings2021X64Intf Object");
-    TBstr className;
+    Bstr className;
     coclass->GetDocumentation(MEMBERID_NIL, className.put(), nullptr, nullptr, nullptr);
     EXPECT_EQ(className.wide(), L"eDrawings2021X64Intf");
 
@@ -113,7 +113,7 @@ TEST_F(TypeLibrary, InterfaceIsDualWithItsMethodsInTableOrder) {
         SCOPED_TRACE(index);
         FUNCDESC* function = nullptr;
         ASSERT_EQ(vtable->GetFuncDesc(index, &function), S_OK);
-        TBstr name;
+        Bstr name;
         vtable->GetDocumentation(function->memid, name.put(), nullptr, nullptr, nullptr);
         EXPECT_EQ(name.wide(), expected.name);
         EXPECT_EQ(function->memid, expected.id);

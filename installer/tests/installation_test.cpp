@@ -256,8 +256,8 @@ TEST_F(Installation, ProgramThatCannotStartIsReported) {
     std::filesystem::create_directories(folder);
     writeBytes(folder / kBrowserProgram, "not a program");
     std::filesystem::permissions(folder / kBrowserProgram, std::filesystem::perms(0644));
-    EXPECT_THROW(RunConfigure(folder, "h", "1"), InstallError);
-    EXPECT_THROW(RunConfigure(dir / "missing", "h", "1"), InstallError);
+    EXPECT_THROW(runConfigure(folder, "h", "1"), InstallError);
+    EXPECT_THROW(runConfigure(dir / "missing", "h", "1"), InstallError);
 }
 
 TEST_F(Installation, MissingEngineLibrariesAreNamedAndTheFilesStay) {

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "core/text/json_text.h"
-#include "installer/hxKavrinInstallFrm.h"
+#include "installer/install_window.h"
 #include "installer/installation.h"
 #include "installer/shortcuts.h"
 #include "installer/tests/installer_support_posix.h"
@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(dir / "download");
         std::filesystem::copy_file(KAVRIN_INSTALLER, installer);
-        form = std::make_unique<ThxKavrinInstallForm>(installer);
+        form = std::make_unique<InstallWindow>(installer);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -66,7 +66,7 @@ protected:
     ScopedEnv config{"XDG_CONFIG_HOME", (dir / "home" / "config").string()};
     ScopedEnv data{"XDG_DATA_HOME", (dir / "home" / "data").string()};
     const std::filesystem::path installer = dir / "download" / "hxKavrinInstall";
-    std::unique_ptr<ThxKavrinInstallForm> form;
+    std::unique_ptr<InstallWindow> form;
 };
 
 TEST_F(InstallerWindow, ShowsTheControlsWithTheirDefaults) {
@@ -76,16 +76,16 @@ TEST_F(InstallerWindow, ShowsTheControlsWithTheirDefaults) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
-    EXPECT_EQ(child<QGroupBox>("grp_1")->title(), "安装配置");
-    EXPECT_EQ(child<QGroupBox>("grp_1")->geometry(), QRect(9, 8, 536, 129));
+    EXPECT_EQ(child<QGroupBox>("settingsGroup")->title(), "安装配置");
+    EXPECT_EQ(child<QGroupBox>("settingsGroup")->geometry(), QRect(9, 8, 536, 129));
     const struct {
         const char* name;
         QString text;
         QPoint position;
-    } labels[] = {{"lbl3", "安装路径", {20, 29}},
-                  {"lbl1", "服务端地址", {8, 59}},
-                  {"lbl2", "服务端端口", {8, 89}},
-                  {"lblInfo", "", {17, 143}}};
+    } labels[] = {{"pathLabel", "安装路径", {20, 29}},
+                  {"hostLabel", "服务端地址", {8, 59}},
+                  {"portLabel", "服务端端口", {8, 89}},
+                  {"statusLabel", "", {17, 143}}};
     for (const auto& l : labels) {
         EXPECT_EQ(child<QLabel>(l.name)->text(), l.text) << l.name;
         EXPECT_EQ(child<QLabel>(l.name)->pos(), l.position) << l.name;
@@ -93,36 +93,36 @@ TEST_F(InstallerWindow, ShowsTheControlsWithTheirDefaults) {
     const struct {
         const char* name;
         QRect geometry;
-    } edits[] = {{"edt_Path", {74, 25, 368, 20}},
-                 {"edt_Host", {74, 55, 368, 20}},
-                 {"edt_Port", {74, 85, 368, 20}}};
+    } edits[] = {{"pathEdit", {74, 25, 368, 20}},
+                 {"hostEdit", {74, 55, 368, 20}},
+                 {"portEdit", {74, 85, 368, 20}}};
     for (const auto& e : edits) {
         EXPECT_EQ(child<QLineEdit>(e.name)->geometry(), e.geometry) << e.name;
         EXPECT_EQ(child<QLineEdit>(e.name)->maxLength(), 32767) << e.name;  // Qt's "no limit"
     }
-    EXPECT_EQ(child<QPushButton>("btn_Select")->text(), "浏览");
-    EXPECT_EQ(child<QPushButton>("btn_Select")->geometry(), QRect(448, 23, 75, 25));
-    EXPECT_EQ(child<QPushButton>("btn_Install")->text(), "立即安装");
-    EXPECT_EQ(child<QPushButton>("btn_Install")->geometry(), QRect(448, 54, 75, 51));
-    EXPECT_EQ(child<QProgressBar>("pbPross")->geometry(), QRect(17, 162, 515, 17));
-    EXPECT_EQ(child<QProgressBar>("pbPross")->value(), 0);
+    EXPECT_EQ(child<QPushButton>("browseButton")->text(), "浏览");
+    EXPECT_EQ(child<QPushButton>("browseButton")->geometry(), QRect(448, 23, 75, 25));
+    EXPECT_EQ(child<QPushButton>("installButton")->text(), "立即安装");
+    EXPECT_EQ(child<QPushButton>("installButton")->geometry(), QRect(448, 54, 75, 51));
+    EXPECT_EQ(child<QProgressBar>("progressBar")->geometry(), QRect(17, 162, 515, 17));
+    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
 
     // The defaults: the shipped settings resource and a folder of the user's own.
-    EXPECT_EQ(child<QLineEdit>("edt_Host")->text(), KAVRIN_DEFAULT_HOST);
-    EXPECT_EQ(child<QLineEdit>("edt_Port")->text(), "9280");
-    EXPECT_EQ(child<QLineEdit>("edt_Path")->text(),
+    EXPECT_EQ(child<QLineEdit>("hostEdit")->text(), KAVRIN_DEFAULT_HOST);
+    EXPECT_EQ(child<QLineEdit>("portEdit")->text(), "9280");
+    EXPECT_EQ(child<QLineEdit>("pathEdit")->text(),
               QString::fromStdString((dir / "home" / ".local" / "opt" / "HXKavrin").string()));
 
     // The autostart check box below the port, ticked.
-    EXPECT_EQ(child<QCheckBox>("chk_Autostart")->text(), "开机自动启动");
-    EXPECT_EQ(child<QCheckBox>("chk_Autostart")->geometry(), QRect(74, 108, 120, 16));
-    EXPECT_TRUE(child<QCheckBox>("chk_Autostart")->isChecked());
+    EXPECT_EQ(child<QCheckBox>("autostartCheck")->text(), "开机自动启动");
+    EXPECT_EQ(child<QCheckBox>("autostartCheck")->geometry(), QRect(74, 108, 120, 16));
+    EXPECT_TRUE(child<QCheckBox>("autostartCheck")->isChecked());
 
     // Tab order: address, port, path, browse, install, autostart.
     QApplication::setActiveWindow(form.get());
-    child<QLineEdit>("edt_Host")->setFocus();
-    const char* order[] = {"edt_Host",    "edt_Port",      "edt_Path", "btn_Select",
-                           "btn_Install", "chk_Autostart", "edt_Host"};
+    child<QLineEdit>("hostEdit")->setFocus();
+    const char* order[] = {"hostEdit",      "portEdit",       "pathEdit", "browseButton",
+                           "installButton", "autostartCheck", "hostEdit"};
     for (const char* name : order) {
         EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(name)) << name;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -131,13 +131,13 @@ TEST_F(InstallerWindow, ShowsTheControlsWithTheirDefaults) {
 
 TEST_F(InstallerWindow, InstallsWhenTheButtonIsPressed) {
     const auto folder = dir / "chosen" / "HX Kavrin";
-    child<QLineEdit>("edt_Path")->setText(QString::fromStdString(folder.string()));
-    child<QLineEdit>("edt_Host")->setText("192.168.7.8");
-    child<QLineEdit>("edt_Port")->setText("9300");
+    child<QLineEdit>("pathEdit")->setText(QString::fromStdString(folder.string()));
+    child<QLineEdit>("hostEdit")->setText("192.168.7.8");
+    child<QLineEdit>("portEdit")->setText("9300");
 
     // While the extraction runs the window stays live; a second press starts nothing.
-    auto* button = child<QPushButton>("btn_Install");
-    auto* status = child<QLabel>("lblInfo");
+    auto* button = child<QPushButton>("installButton");
+    auto* status = child<QLabel>("statusLabel");
     QStringList seenWhileBusy;
     int secondPresses = 0;
     QTimer watcher;
@@ -145,14 +145,14 @@ TEST_F(InstallerWindow, InstallsWhenTheButtonIsPressed) {
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         // An extraction still under way must keep the window in its busy state.
         if (status->text().startsWith("正在释放") &&
-            (!form->bIsInstalling() || button->isEnabled())) {
+            (!form->isInstalling() || button->isEnabled())) {
             unguardedExtraction = true;
         }
-        if (form->bIsInstalling()) {
+        if (form->isInstalling()) {
             seenWhileBusy << status->text();
             EXPECT_FALSE(button->isEnabled());
             QTest::mouseClick(button, Qt::LeftButton);
-            QMetaObject::invokeMethod(form.get(), "btn_InstallClick");  // even past the button
+            QMetaObject::invokeMethod(form.get(), "install");  // even past the button
             ++secondPresses;
         }
     });
@@ -160,7 +160,7 @@ TEST_F(InstallerWindow, InstallsWhenTheButtonIsPressed) {
     QTest::mouseClick(button, Qt::LeftButton);
     watcher.stop();
 
-    EXPECT_FALSE(form->bIsInstalling());
+    EXPECT_FALSE(form->isInstalling());
     EXPECT_GT(secondPresses, 0);
     EXPECT_FALSE(unguardedExtraction);
     ASSERT_FALSE(seenWhileBusy.isEmpty());
@@ -168,7 +168,7 @@ TEST_F(InstallerWindow, InstallsWhenTheButtonIsPressed) {
         << seenWhileBusy.front().toStdString();
     EXPECT_EQ(status->text(), "安装完成");
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(child<QProgressBar>("pbPross")->value(), 0);
+    EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
 
     for (const auto& name : test::entryNames(KAVRIN_PAYLOAD)) {
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
@@ -187,7 +187,7 @@ TEST_F(InstallerWindow, InstallsWhenTheButtonIsPressed) {
 
 TEST_F(InstallerWindow, ErrorsAreShownInAMessageBox) {
     test::writeBytes(dir / "a-file", "a file where the folder must go");
-    child<QLineEdit>("edt_Path")->setText(QString::fromStdString((dir / "a-file" / "x").string()));
+    child<QLineEdit>("pathEdit")->setText(QString::fromStdString((dir / "a-file" / "x").string()));
     QString shown;
     whenModalAppears([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -197,17 +197,17 @@ TEST_F(InstallerWindow, ErrorsAreShownInAMessageBox) {
             modal->close();
         }
     });
-    QTest::mouseClick(child<QPushButton>("btn_Install"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("installButton"), Qt::LeftButton);
     EXPECT_TRUE(shown.startsWith("无法创建目录")) << shown.toStdString();
-    EXPECT_EQ(child<QLabel>("lblInfo")->text(), "");  // the step that failed set no status
-    EXPECT_TRUE(child<QPushButton>("btn_Install")->isEnabled());
+    EXPECT_EQ(child<QLabel>("statusLabel")->text(), "");  // the step that failed set no status
+    EXPECT_TRUE(child<QPushButton>("installButton")->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(installer)));
 }
 
 TEST_F(InstallerWindow, APortThatCannotWorkIsRefusedByName) {
     const auto folder = dir / "target";
-    child<QLineEdit>("edt_Path")->setText(QString::fromStdString(folder.string()));
-    child<QLineEdit>("edt_Port")->setText("70000");
+    child<QLineEdit>("pathEdit")->setText(QString::fromStdString(folder.string()));
+    child<QLineEdit>("portEdit")->setText("70000");
     QString shown;
     whenModalAppears([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -217,20 +217,20 @@ TEST_F(InstallerWindow, APortThatCannotWorkIsRefusedByName) {
             modal->close();
         }
     });
-    QTest::mouseClick(child<QPushButton>("btn_Install"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("installButton"), Qt::LeftButton);
     EXPECT_TRUE(shown.contains("服务端端口") && shown.contains("70000")) << shown.toStdString();
-    EXPECT_EQ(child<QLabel>("lblInfo")->text(), "");  // no step began
+    EXPECT_EQ(child<QLabel>("statusLabel")->text(), "");  // no step began
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(temporaryArchivePath(installer)));
 }
 
 TEST_F(InstallerWindow, FolderBrowserSetsThePathOrLeavesIt) {
-    auto* path = child<QLineEdit>("edt_Path");
+    auto* path = child<QLineEdit>("pathEdit");
     path->setText("/before");
     std::filesystem::create_directories(dir / "picked");
 
     whenModalAppears([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-    QTest::mouseClick(child<QPushButton>("btn_Select"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("browseButton"), Qt::LeftButton);
     EXPECT_EQ(path->text(), "/before");
 
     QString title;
@@ -241,7 +241,7 @@ TEST_F(InstallerWindow, FolderBrowserSetsThePathOrLeavesIt) {
         dialog->setDirectory(QString::fromStdString((dir / "picked").string()));
         static_cast<QDialog*>(dialog)->accept();  // public there, protected in QFileDialog
     });
-    QTest::mouseClick(child<QPushButton>("btn_Select"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("browseButton"), Qt::LeftButton);
     EXPECT_EQ(title, "选择安装目录");
     EXPECT_EQ(path->text(), QString::fromStdString((dir / "picked").string()));
 }

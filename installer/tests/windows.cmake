@@ -4,9 +4,11 @@
 add_executable(installer_win32_tests
   entry_name_test.cpp
   extraction_test.cpp
+  install_runner_test.cpp
   installation_win32_test.cpp
   server_defaults_test.cpp
   shortcut_reader_win32.cpp
+  test_installer_win32.cpp
 )
 target_include_directories(installer_win32_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(installer_win32_tests PRIVATE kavrin_installer GTest::gtest_main)

@@ -6,7 +6,7 @@
 
 namespace mirvox::substitute {
 
-void TEventPoint::fire(DISPID member, const std::vector<TVariant>& args) {
+void EventPoint::fire(DISPID member, const std::vector<Variant>& args) {
     std::vector<VARIANT> reversed;
     for (auto it = args.rbegin(); it != args.rend(); ++it) {
         reversed.push_back(*it->get());
@@ -20,14 +20,14 @@ void TEventPoint::fire(DISPID member, const std::vector<TVariant>& args) {
     }
 }
 
-void* TEventPoint::interfaceFor(REFIID iid) {
+void* EventPoint::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IConnectionPoint) {
         return static_cast<IConnectionPoint*>(this);
     }
     return nullptr;
 }
 
-HRESULT STDMETHODCALLTYPE TEventPoint::GetConnectionInterface(IID* iid) {
+HRESULT STDMETHODCALLTYPE EventPoint::GetConnectionInterface(IID* iid) {
     if (iid == nullptr) {
         return E_POINTER;
     }
@@ -36,7 +36,7 @@ HRESULT STDMETHODCALLTYPE TEventPoint::GetConnectionInterface(IID* iid) {
 }
 
 HRESULT STDMETHODCALLTYPE
-TEventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+EventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
     if (container == nullptr) {
         return E_POINTER;
     }
@@ -45,7 +45,7 @@ TEventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) 
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TEventPoint::Advise(IUnknown* sink, DWORD* cookie) {
+HRESULT STDMETHODCALLTYPE EventPoint::Advise(IUnknown* sink, DWORD* cookie) {
     if (sink == nullptr || cookie == nullptr) {
         return E_POINTER;
     }
@@ -59,9 +59,9 @@ HRESULT STDMETHODCALLTYPE TEventPoint::Advise(IUnknown* sink, DWORD* cookie) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TEventPoint::Unadvise(DWORD cookie) {
+HRESULT STDMETHODCALLTYPE EventPoint::Unadvise(DWORD cookie) {
     const auto found = std::find_if(m_connections.begin(), m_connections.end(),
-                                    [cookie](const TConnection& c) { return c.cookie == cookie; });
+                                    [cookie](const Connection& c) { return c.cookie == cookie; });
     if (found == m_connections.end()) {
         return CONNECT_E_NOCONNECTION;
     }
@@ -69,7 +69,7 @@ HRESULT STDMETHODCALLTYPE TEventPoint::Unadvise(DWORD cookie) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TEventPoint::EnumConnections(IEnumConnections** connections) {
+HRESULT STDMETHODCALLTYPE EventPoint::EnumConnections(IEnumConnections** connections) {
     if (connections != nullptr) {
         *connections = nullptr;
     }

@@ -1,4 +1,4 @@
-// TEventPoint: the connection point of the substitute control's event interface.
+// EventPoint: the connection point of the substitute control's event interface.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +14,12 @@
 
 namespace mirvox::substitute {
 
-class TEventPoint final : public TComObject<TLifetime::Counted, TEventPoint, IConnectionPoint> {
+class EventPoint final : public ComObject<ObjectLifetime::Counted, EventPoint, IConnectionPoint> {
 public:
-    explicit TEventPoint(IConnectionPointContainer& container) : m_container(container) {}
+    explicit EventPoint(IConnectionPointContainer& container) : m_container(container) {}
 
     // Calls `member` on every connected sink with `args` in declaration order.
-    void fire(DISPID member, const std::vector<TVariant>& args);
+    void fire(DISPID member, const std::vector<Variant>& args);
 
     HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override;
     HRESULT STDMETHODCALLTYPE
@@ -29,17 +29,17 @@ public:
     HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override;
 
 private:
-    friend TComObject;
-    ~TEventPoint() = default;
+    friend ComObject;
+    ~EventPoint() = default;
     void* interfaceFor(REFIID iid);
 
-    struct TConnection {
+    struct Connection {
         DWORD cookie;
         ComPtr<IDispatch> sink;
     };
 
     IConnectionPointContainer& m_container;
-    std::vector<TConnection> m_connections;
+    std::vector<Connection> m_connections;
     DWORD m_nextCookie = 1;
 };
 

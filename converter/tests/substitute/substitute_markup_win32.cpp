@@ -14,12 +14,12 @@ namespace mirvox::substitute {
 
 namespace {
 
-struct TMarkup {
+struct SubstituteMarkup {
     const void* const* vtable;
     LONG refs;
 };
 
-HRESULT STDMETHODCALLTYPE queryInterface(TMarkup* self, REFIID iid, void** object) {
+HRESULT STDMETHODCALLTYPE queryInterface(SubstituteMarkup* self, REFIID iid, void** object) {
     if (object == nullptr) {
         return E_POINTER;
     }
@@ -32,11 +32,11 @@ HRESULT STDMETHODCALLTYPE queryInterface(TMarkup* self, REFIID iid, void** objec
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE addRef(TMarkup* self) {
+ULONG STDMETHODCALLTYPE addRef(SubstituteMarkup* self) {
     return InterlockedIncrement(&self->refs);
 }
 
-ULONG STDMETHODCALLTYPE release(TMarkup* self) {
+ULONG STDMETHODCALLTYPE release(SubstituteMarkup* self) {
     const LONG refs = InterlockedDecrement(&self->refs);
     if (refs == 0) {
         delete self;
@@ -44,7 +44,7 @@ ULONG STDMETHODCALLTYPE release(TMarkup* self) {
     return refs;
 }
 
-HRESULT STDMETHODCALLTYPE getTypeInfoCount(TMarkup*, UINT* count) {
+HRESULT STDMETHODCALLTYPE getTypeInfoCount(SubstituteMarkup*, UINT* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
@@ -52,22 +52,22 @@ HRESULT STDMETHODCALLTYPE getTypeInfoCount(TMarkup*, UINT* count) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE notImplemented(TMarkup*) {
+HRESULT STDMETHODCALLTYPE notImplemented(SubstituteMarkup*) {
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE saveMarkup(TMarkup*, BSTR fileName, VARIANT_BOOL flag) {
-    const std::wstring document = TBstr::wideOf(fileName);
-    const std::string documentText = TBstr::utf8Of(fileName);
+HRESULT STDMETHODCALLTYPE saveMarkup(SubstituteMarkup*, BSTR fileName, VARIANT_BOOL flag) {
+    const std::wstring document = Bstr::wideOf(fileName);
+    const std::string documentText = Bstr::utf8Of(fileName);
     switch (readScript(document).markupSave) {
-        case TMarkupSave::Fail:
+        case MarkupSave::Fail:
             setErrorInfo(kMarkupControlIid, L"EModelViewMarkup",
                          "the substitute refuses to save the markup of " + documentText);
             return E_FAIL;
-        case TMarkupSave::FailSilent:
+        case MarkupSave::FailSilent:
             SetErrorInfo(0, nullptr);
             return E_ACCESSDENIED;
-        case TMarkupSave::Write:
+        case MarkupSave::Write:
             break;
     }
     const std::wstring markupFile = document + L".All Reviews.markup";
@@ -88,11 +88,11 @@ HRESULT STDMETHODCALLTYPE saveMarkup(TMarkup*, BSTR fileName, VARIANT_BOOL flag)
     return S_OK;
 }
 
-using TSlot = void (*)();
+using Slot = void (*)();
 
 template <class Function>
 const void* slot(Function function) {
-    return reinterpret_cast<const void*>(reinterpret_cast<TSlot>(function));
+    return reinterpret_cast<const void*>(reinterpret_cast<Slot>(function));
 }
 
 const std::array<const void*, kMarkupSaveVtableIndex + 1> kVtable = {
@@ -107,7 +107,7 @@ const std::array<const void*, kMarkupSaveVtableIndex + 1> kVtable = {
 }  // namespace
 
 IDispatch* createSubstituteMarkup() {
-    auto* markup = new TMarkup{kVtable.data(), 1};
+    auto* markup = new SubstituteMarkup{kVtable.data(), 1};
     return reinterpret_cast<IDispatch*>(markup);
 }
 

@@ -21,7 +21,7 @@ HINSTANCE gModule = nullptr;
 constexpr const wchar_t* kClsidKey = L"CLSID\\{22945A69-1191-4DCF-9E6F-409BDE94D101}";
 
 // The factory is a static object of the DLL, which stays loaded.
-class TClassFactory final : public TComObject<TLifetime::Module, TClassFactory, IClassFactory> {
+class ClassFactory final : public ComObject<ObjectLifetime::Module, ClassFactory, IClassFactory> {
 public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (object == nullptr) {
@@ -31,7 +31,7 @@ public:
         if (outer != nullptr) {
             return CLASS_E_NOAGGREGATION;
         }
-        auto* control = new (std::nothrow) TViewerSubstitute();
+        auto* control = new (std::nothrow) ViewerSubstitute();
         if (control == nullptr) {
             return E_OUTOFMEMORY;
         }
@@ -42,7 +42,7 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
-    friend TComObject;
+    friend ComObject;
     void* interfaceFor(REFIID iid) {
         if (iid == IID_IUnknown || iid == IID_IClassFactory) {
             return static_cast<IClassFactory*>(this);
@@ -51,7 +51,7 @@ private:
     }
 };
 
-TClassFactory gFactory;
+ClassFactory gFactory;
 
 LSTATUS writeValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY handle = nullptr;

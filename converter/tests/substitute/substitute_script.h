@@ -16,19 +16,19 @@
 
 namespace mirvox::substitute {
 
-enum class TOutcome { Complete, Fail, Never, AfterFile };
-enum class TMarkupSave { Write, Fail, FailSilent };
+enum class Outcome { Complete, Fail, Never, AfterFile };
+enum class MarkupSave { Write, Fail, FailSilent };
 
-struct TScript {
-    TOutcome load = TOutcome::Complete;
+struct Script {
+    Outcome load = Outcome::Complete;
     unsigned loadDelayMs = 0;
     std::wstring loadAfterFile;  // full path
-    TOutcome save = TOutcome::Complete;
+    Outcome save = Outcome::Complete;
     bool openError = false;
-    TMarkupSave markupSave = TMarkupSave::Write;
+    MarkupSave markupSave = MarkupSave::Write;
 };
 
-TScript readScript(const std::wstring& document);
+Script readScript(const std::wstring& document);
 
 void appendJournal(const std::wstring& document, const std::string& line);
 

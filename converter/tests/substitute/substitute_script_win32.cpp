@@ -19,14 +19,14 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-TOutcome outcomeOf(const std::string& value) {
+Outcome outcomeOf(const std::string& value) {
     if (value == "fail") {
-        return TOutcome::Fail;
+        return Outcome::Fail;
     }
     if (value == "never") {
-        return TOutcome::Never;
+        return Outcome::Never;
     }
-    return TOutcome::Complete;
+    return Outcome::Complete;
 }
 
 std::wstring folderOf(const std::wstring& path) {
@@ -36,11 +36,11 @@ std::wstring folderOf(const std::wstring& path) {
 
 }  // namespace
 
-TScript readScript(const std::wstring& document) {
-    TScript script;
+Script readScript(const std::wstring& document) {
+    Script script;
     std::ifstream file(std::filesystem::path(document), std::ios::binary);
     if (!file) {
-        script.load = TOutcome::Fail;
+        script.load = Outcome::Fail;
         return script;
     }
     std::string line;
@@ -56,16 +56,16 @@ TScript readScript(const std::wstring& document) {
         } else if (key == "load-delay") {
             script.loadDelayMs = static_cast<unsigned>(std::stoul(value));
         } else if (key == "load-after") {
-            script.load = TOutcome::AfterFile;
+            script.load = Outcome::AfterFile;
             script.loadAfterFile = folderOf(document) + kavrin::utf8ToWide(value);
         } else if (key == "save") {
             script.save = outcomeOf(value);
         } else if (key == "open") {
             script.openError = value == "error";
         } else if (key == "markup-save") {
-            script.markupSave = value == "fail-silent" ? TMarkupSave::FailSilent
-                                : value == "fail"      ? TMarkupSave::Fail
-                                                       : TMarkupSave::Write;
+            script.markupSave = value == "fail-silent" ? MarkupSave::FailSilent
+                                : value == "fail"      ? MarkupSave::Fail
+                                                       : MarkupSave::Write;
         }
     }
     return script;

@@ -30,11 +30,11 @@ enum : DISPID {
     kDispCoCreateInstance,
 };
 
-struct TMember {
+struct Member {
     const wchar_t* name;
     DISPID id;
 };
-constexpr TMember kMembers[] = {
+constexpr Member kMembers[] = {
     {L"FileName", kDispFileName},
     {L"EnableFeatures", kDispEnableFeatures},
     {L"IsMarkupModified", kDispIsMarkupModified},
@@ -82,7 +82,7 @@ void registerClasses() {
 }
 
 // Argument `index` (in declaration order) of a call, as `type`.
-HRESULT argument(DISPPARAMS* params, UINT index, VARTYPE type, TVariant& value) {
+HRESULT argument(DISPPARAMS* params, UINT index, VARTYPE type, Variant& value) {
     if (params == nullptr || index >= params->cArgs) {
         return DISP_E_BADPARAMCOUNT;
     }
@@ -90,15 +90,15 @@ HRESULT argument(DISPPARAMS* params, UINT index, VARTYPE type, TVariant& value) 
 }
 
 std::string textArgument(DISPPARAMS* params, UINT index) {
-    TVariant value;
+    Variant value;
     if (FAILED(argument(params, index, VT_BSTR, value))) {
         return {};
     }
-    return TBstr::utf8Of(V_BSTR(value.get()));
+    return Bstr::utf8Of(V_BSTR(value.get()));
 }
 
 bool boolArgument(DISPPARAMS* params, UINT index) {
-    TVariant value;
+    Variant value;
     return SUCCEEDED(argument(params, index, VT_BOOL, value)) &&
            V_BOOL(value.get()) != VARIANT_FALSE;
 }
@@ -109,23 +109,23 @@ const char* flag(bool value) {
 
 }  // namespace
 
-TViewerSubstitute::TViewerSubstitute() {
+ViewerSubstitute::ViewerSubstitute() {
     registerClasses();
     m_messages = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  moduleInstance(), nullptr);
     SetWindowLongPtrW(m_messages, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_messages, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&messageProc));
-    m_events = ComPtr<TEventPoint>::adopt(new TEventPoint(*this));
+    m_events = ComPtr<EventPoint>::adopt(new EventPoint(*this));
 }
 
-TViewerSubstitute::~TViewerSubstitute() {
+ViewerSubstitute::~ViewerSubstitute() {
     InPlaceDeactivate();
     DestroyWindow(m_messages);
 }
 
-LRESULT CALLBACK TViewerSubstitute::messageProc(HWND window, UINT message, WPARAM wParam,
-                                                LPARAM lParam) {
-    auto* self = reinterpret_cast<TViewerSubstitute*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK ViewerSubstitute::messageProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    auto* self = reinterpret_cast<ViewerSubstitute*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_TIMER && self != nullptr) {
         self->runTask(static_cast<UINT_PTR>(wParam));
         return 0;
@@ -133,13 +133,13 @@ LRESULT CALLBACK TViewerSubstitute::messageProc(HWND window, UINT message, WPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void TViewerSubstitute::later(unsigned milliseconds, std::function<void()> task) {
+void ViewerSubstitute::later(unsigned milliseconds, std::function<void()> task) {
     const UINT_PTR id = m_nextTask++;
     m_tasks[id] = std::move(task);
     SetTimer(m_messages, id, milliseconds == 0 ? 1 : milliseconds, nullptr);
 }
 
-void TViewerSubstitute::runTask(UINT_PTR id) {
+void ViewerSubstitute::runTask(UINT_PTR id) {
     KillTimer(m_messages, id);
     const auto found = m_tasks.find(id);
     if (found == m_tasks.end()) {
@@ -152,7 +152,7 @@ void TViewerSubstitute::runTask(UINT_PTR id) {
     Release();
 }
 
-void TViewerSubstitute::waitForFile(std::wstring file, std::function<void()> task) {
+void ViewerSubstitute::waitForFile(std::wstring file, std::function<void()> task) {
     later(kPollMs, [this, file = std::move(file), task = std::move(task)]() mutable {
         std::error_code ignored;
         if (std::filesystem::exists(file, ignored)) {
@@ -163,62 +163,62 @@ void TViewerSubstitute::waitForFile(std::wstring file, std::function<void()> tas
     });
 }
 
-void TViewerSubstitute::journal(const std::string& line) const {
+void ViewerSubstitute::journal(const std::string& line) const {
     appendJournal(m_fileName, line);
 }
 
-HRESULT TViewerSubstitute::openDoc(DISPPARAMS* params, EXCEPINFO* exception) {
+HRESULT ViewerSubstitute::openDoc(DISPPARAMS* params, EXCEPINFO* exception) {
     const std::string fileName = textArgument(params, 0);
     m_fileName = kavrin::utf8ToWide(fileName);
     m_markupModified = false;
     journal("open " + fileName + " temp=" + flag(boolArgument(params, 1)) + " prompt=" +
             flag(boolArgument(params, 2)) + " readonly=" + flag(boolArgument(params, 3)) +
             " command=" + textArgument(params, 4) + " features=" + std::to_string(m_features));
-    const TScript script = readScript(m_fileName);
+    const Script script = readScript(m_fileName);
     if (script.openError) {
         if (exception != nullptr) {
             *exception = EXCEPINFO{};
             exception->scode = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-            exception->bstrSource = TBstr(L"EModelViewControl").detach();
+            exception->bstrSource = Bstr(L"EModelViewControl").detach();
             exception->bstrDescription =
-                TBstr::fromUtf8("the substitute refuses to open " + fileName).detach();
+                Bstr::fromUtf8("the substitute refuses to open " + fileName).detach();
         }
         return DISP_E_EXCEPTION;
     }
     auto loaded = [this, fileName] {
-        fire(kDispOnFinishedLoadingDocument, {TVariant::fromUtf8(fileName)});
+        fire(kDispOnFinishedLoadingDocument, {Variant::fromUtf8(fileName)});
     };
     switch (script.load) {
-        case TOutcome::Complete:
+        case Outcome::Complete:
             later(script.loadDelayMs, loaded);
             break;
-        case TOutcome::AfterFile:
+        case Outcome::AfterFile:
             waitForFile(script.loadAfterFile, loaded);
             break;
-        case TOutcome::Fail:
+        case Outcome::Fail:
             later(0, [this, fileName] {
                 fire(kDispOnFailedLoadingDocument,
-                     {TVariant::fromUtf8(fileName), TVariant::fromInt(-1),
-                      TVariant::fromUtf8("load failed")});
+                     {Variant::fromUtf8(fileName), Variant::fromInt(-1),
+                      Variant::fromUtf8("load failed")});
             });
             break;
-        case TOutcome::Never:
+        case Outcome::Never:
             break;
     }
     return S_OK;
 }
 
-HRESULT TViewerSubstitute::save(DISPPARAMS* params) {
+HRESULT ViewerSubstitute::save(DISPPARAMS* params) {
     const std::string target = textArgument(params, 0);
     journal("save " + target + " saveas=" + flag(boolArgument(params, 1)) +
             " command=" + textArgument(params, 2));
     auto failed = [this, target] {
-        fire(kDispOnFailedSavingDocument, {TVariant::fromUtf8(target), TVariant::fromInt(-1),
-                                           TVariant::fromUtf8("save failed")});
+        fire(kDispOnFailedSavingDocument,
+             {Variant::fromUtf8(target), Variant::fromInt(-1), Variant::fromUtf8("save failed")});
     };
     switch (readScript(m_fileName).save) {
-        case TOutcome::Complete:
-        case TOutcome::AfterFile:
+        case Outcome::Complete:
+        case Outcome::AfterFile:
             later(0, [this, target, failed] {
                 std::ofstream output(std::filesystem::path(kavrin::utf8ToWide(target)),
                                      std::ios::binary | std::ios::trunc);
@@ -232,22 +232,22 @@ HRESULT TViewerSubstitute::save(DISPPARAMS* params) {
                 }
             });
             break;
-        case TOutcome::Fail:
+        case Outcome::Fail:
             later(0, failed);
             break;
-        case TOutcome::Never:
+        case Outcome::Never:
             break;
     }
     return S_OK;
 }
 
-void TViewerSubstitute::fire(DISPID member, const std::vector<TVariant>& args) {
+void ViewerSubstitute::fire(DISPID member, const std::vector<Variant>& args) {
     m_events->fire(member, args);
 }
 
 // --- IUnknown ------------------------------------------------------------------------------------
 
-void* TViewerSubstitute::interfaceFor(REFIID iid) {
+void* ViewerSubstitute::interfaceFor(REFIID iid) {
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kViewControlIid) {
         return static_cast<IDispatch*>(this);
     }
@@ -265,7 +265,7 @@ void* TViewerSubstitute::interfaceFor(REFIID iid) {
 
 // --- IDispatch -----------------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetTypeInfoCount(UINT* count) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetTypeInfoCount(UINT* count) {
     if (count == nullptr) {
         return E_POINTER;
     }
@@ -273,15 +273,15 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetTypeInfoCount(UINT* count) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
     if (info != nullptr) {
         *info = nullptr;
     }
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count,
-                                                           LCID, DISPID* ids) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                                          DISPID* ids) {
     if (names == nullptr || ids == nullptr || count == 0) {
         return E_POINTER;
     }
@@ -300,9 +300,9 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetIDsOfNames(REFIID, LPOLESTR* nam
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::Invoke(DISPID member, REFIID, LCID, WORD flags,
-                                                    DISPPARAMS* params, VARIANT* result,
-                                                    EXCEPINFO* exception, UINT*) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::Invoke(DISPID member, REFIID, LCID, WORD flags,
+                                                   DISPPARAMS* params, VARIANT* result,
+                                                   EXCEPINFO* exception, UINT*) {
     const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     switch (member) {
         case kDispFileName:
@@ -311,12 +311,12 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::Invoke(DISPID member, REFIID, LCID,
             }
             if (result != nullptr) {
                 V_VT(result) = VT_BSTR;
-                V_BSTR(result) = TBstr(m_fileName).detach();
+                V_BSTR(result) = Bstr(m_fileName).detach();
             }
             return S_OK;
         case kDispEnableFeatures:
             if (put) {
-                TVariant value;
+                Variant value;
                 const HRESULT hr = argument(params, 0, VT_I4, value);
                 if (SUCCEEDED(hr)) {
                     m_features = V_I4(value.get());
@@ -367,12 +367,12 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::Invoke(DISPID member, REFIID, LCID,
 
 // --- IOleObject ----------------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::SetClientSite(IOleClientSite* site) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::SetClientSite(IOleClientSite* site) {
     m_site = ComPtr<IOleClientSite>(site);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetClientSite(IOleClientSite** site) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetClientSite(IOleClientSite** site) {
     if (site == nullptr) {
         return E_POINTER;
     }
@@ -380,13 +380,13 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetClientSite(IOleClientSite** site
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::Close(DWORD) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::Close(DWORD) {
     InPlaceDeactivate();
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::DoVerb(LONG, LPMSG, IOleClientSite* site, LONG,
-                                                    HWND parent, LPCRECT position) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::DoVerb(LONG, LPMSG, IOleClientSite* site, LONG,
+                                                   HWND parent, LPCRECT position) {
     if (m_view != nullptr) {
         return S_OK;
     }
@@ -415,7 +415,7 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::DoVerb(LONG, LPMSG, IOleClientSite*
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetUserClassID(CLSID* clsid) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetUserClassID(CLSID* clsid) {
     if (clsid == nullptr) {
         return E_POINTER;
     }
@@ -423,7 +423,7 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetUserClassID(CLSID* clsid) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetMiscStatus(DWORD, DWORD* status) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetMiscStatus(DWORD, DWORD* status) {
     if (status == nullptr) {
         return E_POINTER;
     }
@@ -434,7 +434,7 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetMiscStatus(DWORD, DWORD* status)
 
 // --- IOleInPlaceObject ---------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetWindow(HWND* window) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::GetWindow(HWND* window) {
     if (window == nullptr) {
         return E_POINTER;
     }
@@ -442,7 +442,7 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::GetWindow(HWND* window) {
     return m_view != nullptr ? S_OK : E_FAIL;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::InPlaceDeactivate() {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::InPlaceDeactivate() {
     if (m_view != nullptr) {
         DestroyWindow(m_view);
         m_view = nullptr;
@@ -454,7 +454,7 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::InPlaceDeactivate() {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::SetObjectRects(LPCRECT position, LPCRECT) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::SetObjectRects(LPCRECT position, LPCRECT) {
     if (position == nullptr) {
         return E_POINTER;
     }
@@ -467,15 +467,15 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::SetObjectRects(LPCRECT position, LP
 
 // --- IConnectionPointContainer -------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::EnumConnectionPoints(IEnumConnectionPoints** points) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::EnumConnectionPoints(IEnumConnectionPoints** points) {
     if (points != nullptr) {
         *points = nullptr;
     }
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE TViewerSubstitute::FindConnectionPoint(REFIID iid,
-                                                                 IConnectionPoint** point) {
+HRESULT STDMETHODCALLTYPE ViewerSubstitute::FindConnectionPoint(REFIID iid,
+                                                                IConnectionPoint** point) {
     if (point == nullptr) {
         return E_POINTER;
     }
@@ -483,7 +483,7 @@ HRESULT STDMETHODCALLTYPE TViewerSubstitute::FindConnectionPoint(REFIID iid,
         *point = nullptr;
         return CONNECT_E_NOCONNECTION;
     }
-    *point = ComPtr<TEventPoint>(m_events).detach();
+    *point = ComPtr<EventPoint>(m_events).detach();
     return S_OK;
 }
 

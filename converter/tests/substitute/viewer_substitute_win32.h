@@ -1,4 +1,4 @@
-// TViewerSubstitute: a stand-in for the eDrawings viewer control, for tests. It is an in-place
+// ViewerSubstitute: a stand-in for the eDrawings viewer control, for tests. It is an in-place
 // ActiveX control with the automation members and events the conversion server uses. Loads and
 // saves complete later, from the message loop, like the real control's; what it does with a
 // document is written in the document (see substitute_script.h).
@@ -20,11 +20,11 @@
 
 namespace mirvox::substitute {
 
-class TViewerSubstitute final
-    : public TComObject<TLifetime::Counted, TViewerSubstitute, IDispatch, IOleObject,
-                        IOleInPlaceObject, IConnectionPointContainer> {
+class ViewerSubstitute final
+    : public ComObject<ObjectLifetime::Counted, ViewerSubstitute, IDispatch, IOleObject,
+                       IOleInPlaceObject, IConnectionPointContainer> {
 public:
-    TViewerSubstitute();
+    ViewerSubstitute();
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -72,8 +72,8 @@ public:
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
 
 private:
-    friend TComObject;
-    ~TViewerSubstitute();
+    friend ComObject;
+    ~ViewerSubstitute();
     void* interfaceFor(REFIID iid);
 
     static LRESULT CALLBACK messageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -85,13 +85,13 @@ private:
     HRESULT openDoc(DISPPARAMS* params, EXCEPINFO* exception);
     HRESULT save(DISPPARAMS* params);
     void journal(const std::string& line) const;
-    void fire(DISPID member, const std::vector<TVariant>& args);
+    void fire(DISPID member, const std::vector<Variant>& args);
 
     HWND m_messages = nullptr;
     HWND m_view = nullptr;
     ComPtr<IOleClientSite> m_site;
     ComPtr<IOleInPlaceSite> m_inPlaceSite;
-    ComPtr<TEventPoint> m_events;
+    ComPtr<EventPoint> m_events;
     std::map<UINT_PTR, std::function<void()>> m_tasks;
     UINT_PTR m_nextTask = 1;
     std::wstring m_fileName;

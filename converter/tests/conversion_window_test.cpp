@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "converter/logic/main_form.h"
+#include "converter/logic/conversion_window.h"
 #include "converter/tests/fake_viewer.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -32,29 +32,30 @@ bool contains(const Journal& journal, const std::string& entry) {
     return std::find(journal.begin(), journal.end(), entry) != journal.end();
 }
 
-class MainFormTest : public ::testing::Test {
+class ConversionWindowTest : public ::testing::Test {
 protected:
     FakeWindow window;
-    TMainForm form{window};
+    ConversionWindow conversion{window};
 };
 
 // --- conversions -------------------------------------------------------------------------------
 
 enum class Entry { Html, Stl, EDrawings };
 
-bool run(TMainForm& form, Entry entry, const std::string& source, const std::string& ext) {
+bool run(ConversionWindow& conversion, Entry entry, const std::string& source,
+         const std::string& ext) {
     switch (entry) {
         case Entry::Html:
-            return form.SaveAsHTML(source);
+            return conversion.saveAsHtml(source);
         case Entry::Stl:
-            return form.SaveAsSTL(source);
+            return conversion.saveAsStl(source);
         case Entry::EDrawings:
-            return form.SaveAseDrawings(source, ext);
+            return conversion.saveAsEDrawings(source, ext);
     }
     return false;
 }
 
-TEST(MainFormConversion, SolidWorksSourcesAreSavedOnceOthersTwice) {
+TEST(ConversionWindowConversion, SolidWorksSourcesAreSavedOnceOthersTwice) {
     struct Case {
         std::string source;
         Entry entry;
@@ -77,7 +78,7 @@ TEST(MainFormConversion, SolidWorksSourcesAreSavedOnceOthersTwice) {
          {"save model.eprt.html []", "save model.eprt.html []"},
          ".html"},
         {"noext", Entry::Stl, "", "", "", {"save noext.stl []", "save noext.stl []"}, ".stl"},
-        // The first save uses the name of the load event, the second the FileName property.
+        // The first save uses the name of the load event, the second the fileName property.
         {"model.eprt",
          Entry::Html,
          "",
@@ -85,7 +86,7 @@ TEST(MainFormConversion, SolidWorksSourcesAreSavedOnceOthersTwice) {
          "property.easm",
          {"save loaded.eprt.html []", "save property.easm.html []"},
          ".html"},
-        // The source kind is that of the FileName property.
+        // The source kind is that of the fileName property.
         {"model.eprt", Entry::Html, "", "", "model.SLDASM", {"save model.eprt.html []"}, ".html"},
     };
     for (const auto& c : cases) {
@@ -93,54 +94,54 @@ TEST(MainFormConversion, SolidWorksSourcesAreSavedOnceOthersTwice) {
         FakeWindow window;
         window.behaviour.loadEventName = c.loadEventName;
         window.behaviour.fileNameProperty = c.fileNameProperty;
-        TMainForm form(window);
+        ConversionWindow conversion(window);
 
-        EXPECT_TRUE(run(form, c.entry, c.source, c.desExt));
+        EXPECT_TRUE(run(conversion, c.entry, c.source, c.desExt));
 
         EXPECT_EQ(withPrefix(window.journal, "save "), c.saves);
-        EXPECT_EQ(form.step(), 3);
-        EXPECT_EQ(form.saveExt(), c.saveExt);
+        EXPECT_EQ(conversion.step(), 3);
+        EXPECT_EQ(conversion.saveExt(), c.saveExt);
         EXPECT_EQ(window.journal.back(), "hide");
     }
 }
 
-TEST_F(MainFormTest, FirstConversionSetsUpTheControlLaterOnesReuseIt) {
-    EXPECT_TRUE(form.SaveAsHTML("A.SLDPRT"));
+TEST_F(ConversionWindowTest, FirstConversionSetsUpTheControlLaterOnesReuseIt) {
+    EXPECT_TRUE(conversion.saveAsHtml("A.SLDPRT"));
     EXPECT_EQ(window.journal,
               (Journal{"caption 转化成HTML", "create control", "features 16384", "control size 0 0",
                        "bind", "stop shown", "topmost", "show", "open A.SLDPRT readonly []",
                        "save A.SLDPRT.html []", "hide"}));
 
     const auto mark = window.journal.size();
-    EXPECT_TRUE(form.SaveAsSTL("B.sldasm"));
+    EXPECT_TRUE(conversion.saveAsStl("B.sldasm"));
     EXPECT_EQ(since(window.journal, mark),
               (Journal{"caption 转化成STL", "stop shown", "topmost", "show",
                        "open B.sldasm readonly []", "save B.sldasm.stl []", "hide"}));
 }
 
-TEST_F(MainFormTest, AbortEndsTheConversionWithFalse) {
+TEST_F(ConversionWindowTest, AbortEndsTheConversionWithFalse) {
     window.behaviour.load = Outcome::Never;
-    window.post(3, [this] { form.btnStopClick(); });
+    window.post(3, [this] { conversion.stopConversion(); });
 
-    EXPECT_FALSE(form.SaveAsHTML("a.sldprt"));
+    EXPECT_FALSE(conversion.saveAsHtml("a.sldprt"));
 
-    EXPECT_EQ(form.step(), 1);
-    EXPECT_FALSE(form.converting());
+    EXPECT_EQ(conversion.step(), 1);
+    EXPECT_FALSE(conversion.converting());
     EXPECT_EQ(window.journal.back(), "hide");
 }
 
-TEST_F(MainFormTest, LoadCompletingAfterTheAbortStillStartsItsSave) {
+TEST_F(ConversionWindowTest, LoadCompletingAfterTheAbortStillStartsItsSave) {
     window.behaviour.loadRounds = 20;
-    window.post(2, [this] { form.btnStopClick(); });
+    window.post(2, [this] { conversion.stopConversion(); });
 
-    EXPECT_FALSE(form.SaveAsHTML("late.sldprt"));
+    EXPECT_FALSE(conversion.saveAsHtml("late.sldprt"));
     EXPECT_TRUE(withPrefix(window.journal, "save ").empty());
 
     window.drain();  // the process keeps running its message loop
     EXPECT_EQ(withPrefix(window.journal, "save "), Journal{"save late.sldprt.html []"});
 }
 
-TEST(MainFormConversion, ControlFailuresEndTheConversionWithFalse) {
+TEST(ConversionWindowConversion, ControlFailuresEndTheConversionWithFalse) {
     struct Case {
         std::string name;
         std::string source;
@@ -162,66 +163,66 @@ TEST(MainFormConversion, ControlFailuresEndTheConversionWithFalse) {
         window.behaviour.load = c.load;
         window.behaviour.save = c.save;
         window.behaviour.raiseOnSaveNumber = c.raiseOnSaveNumber;
-        TMainForm form(window);
+        ConversionWindow conversion(window);
 
-        EXPECT_FALSE(form.SaveAsHTML(c.source));
+        EXPECT_FALSE(conversion.saveAsHtml(c.source));
 
-        EXPECT_EQ(form.step(), c.step);
-        EXPECT_FALSE(form.converting());
+        EXPECT_EQ(conversion.step(), c.step);
+        EXPECT_FALSE(conversion.converting());
         EXPECT_EQ(window.journal.back(), "hide");
     }
 }
 
-TEST_F(MainFormTest, ControlThatCannotBeCreatedReachesTheCallerAndIsTriedAgain) {
+TEST_F(ConversionWindowTest, ControlThatCannotBeCreatedReachesTheCallerAndIsTriedAgain) {
     window.failControlCreation = true;
     try {
-        form.SaveAsHTML("a.sldprt");
+        conversion.saveAsHtml("a.sldprt");
         FAIL() << "no failure";
     } catch (const ViewerError& failure) {
         EXPECT_EQ(failure.code(), static_cast<std::int32_t>(0x80040154));
     }
     EXPECT_EQ(window.journal, (Journal{"caption 转化成HTML", "create control"}));
-    EXPECT_EQ(form.saveExt(), ".html");
+    EXPECT_EQ(conversion.saveExt(), ".html");
 
     window.failControlCreation = false;
-    EXPECT_TRUE(form.SaveAsSTL("a.sldprt"));
+    EXPECT_TRUE(conversion.saveAsStl("a.sldprt"));
     EXPECT_EQ(withPrefix(window.journal, "create control").size(), 2u);
 }
 
-TEST_F(MainFormTest, OpenDocFailureHidesTheWindowAgain) {
+TEST_F(ConversionWindowTest, OpenDocFailureHidesTheWindowAgain) {
     window.behaviour.raiseOnOpen = true;
-    EXPECT_THROW(form.SaveAsHTML("a.sldprt"), ViewerError);
+    EXPECT_THROW(conversion.saveAsHtml("a.sldprt"), ViewerError);
     EXPECT_EQ(window.journal.back(), "hide");
-    EXPECT_FALSE(form.converting());
+    EXPECT_FALSE(conversion.converting());
 }
 
 // --- embedded viewer ---------------------------------------------------------------------------
 
-TEST_F(MainFormTest, EmptyNameBeforeAnyControlOnlyHidesTheButton) {
-    form.vSetFileName("", 1234, 0, 0);
+TEST_F(ConversionWindowTest, EmptyNameBeforeAnyControlOnlyHidesTheButton) {
+    conversion.setFileName("", 1234, 0, 0);
     EXPECT_EQ(window.journal, Journal{"stop hidden"});
 }
 
-TEST_F(MainFormTest, FirstDocumentEmbedsTheWindowLaterOnesOnlyOpen) {
-    form.vSetFileName("C:\\d\\a.sldprt", 0x12345, 7, 9);
+TEST_F(ConversionWindowTest, FirstDocumentEmbedsTheWindowLaterOnesOnlyOpen) {
+    conversion.setFileName("C:\\d\\a.sldprt", 0x12345, 7, 9);
     EXPECT_EQ(window.journal, (Journal{"stop hidden", "remove frame", "fill parent", "parent 74565",
                                        "show", "position 0 0", "create control", "features 528920",
                                        "control fill", "open C:\\d\\a.sldprt readonly []"}));
-    EXPECT_TRUE(form.embedded());
+    EXPECT_TRUE(conversion.embedded());
 
     auto mark = window.journal.size();
-    form.vSetFileName("b.eprt", 999, 0, 0);
+    conversion.setFileName("b.eprt", 999, 0, 0);
     EXPECT_EQ(since(window.journal, mark), (Journal{"stop hidden", "open b.eprt readonly []"}));
 
     mark = window.journal.size();
-    form.vSetFileName("", 999, 0, 0);
+    conversion.setFileName("", 999, 0, 0);
     EXPECT_EQ(since(window.journal, mark), (Journal{"stop hidden", "close []"}));
 
     window.drain();  // no handlers are bound in this use: the load saves nothing
     EXPECT_TRUE(withPrefix(window.journal, "save ").empty());
 }
 
-TEST(MainFormViewer, ClientHandleIsSignExtended) {
+TEST(ConversionWindowViewer, ClientHandleIsSignExtended) {
     const std::pair<std::int32_t, std::string> cases[] = {
         {0x7FFFFFFF, "parent 2147483647"},
         {-2, "parent -2"},
@@ -229,17 +230,17 @@ TEST(MainFormViewer, ClientHandleIsSignExtended) {
     };
     for (const auto& [handle, entry] : cases) {
         FakeWindow window;
-        TMainForm form(window);
-        form.vSetFileName("a.eprt", handle, 0, 0);
+        ConversionWindow conversion(window);
+        conversion.setFileName("a.eprt", handle, 0, 0);
         EXPECT_TRUE(contains(window.journal, entry)) << entry;
     }
 }
 
-TEST_F(MainFormTest, ConversionIsRefusedWhileEmbedded) {
-    form.vSetFileName("a.eprt", 5, 0, 0);
+TEST_F(ConversionWindowTest, ConversionIsRefusedWhileEmbedded) {
+    conversion.setFileName("a.eprt", 5, 0, 0);
     const auto mark = window.journal.size();
     try {
-        form.SaveAsHTML("b.sldprt");
+        conversion.saveAsHtml("b.sldprt");
         FAIL() << "conversion ran";
     } catch (const ViewerError& failure) {
         EXPECT_EQ(std::string(failure.what()), kRefusedWhileEmbedded);
@@ -248,11 +249,11 @@ TEST_F(MainFormTest, ConversionIsRefusedWhileEmbedded) {
     EXPECT_EQ(window.journal.size(), mark);
 }
 
-TEST_F(MainFormTest, ViewingAfterAConversionTakesTheControlOverWithoutHandlers) {
-    EXPECT_TRUE(form.SaveAsHTML("a.sldprt"));
+TEST_F(ConversionWindowTest, ViewingAfterAConversionTakesTheControlOverWithoutHandlers) {
+    EXPECT_TRUE(conversion.saveAsHtml("a.sldprt"));
     const auto mark = window.journal.size();
 
-    form.vSetFileName("b.eprt", 5, 0, 0);
+    conversion.setFileName("b.eprt", 5, 0, 0);
     EXPECT_EQ(
         since(window.journal, mark),
         (Journal{"stop hidden", "remove frame", "fill parent", "parent 5", "show", "position 0 0",
@@ -263,68 +264,68 @@ TEST_F(MainFormTest, ViewingAfterAConversionTakesTheControlOverWithoutHandlers) 
     EXPECT_TRUE(contains(window.journal, "event without handlers"));
 }
 
-TEST_F(MainFormTest, ViewingIsRefusedDuringAConversion) {
+TEST_F(ConversionWindowTest, ViewingIsRefusedDuringAConversion) {
     window.behaviour.load = Outcome::Never;
     std::string refusal;
     window.post(2, [this, &refusal] {
         try {
-            form.vSetFileName("b.eprt", 5, 0, 0);
+            conversion.setFileName("b.eprt", 5, 0, 0);
         } catch (const ViewerError& failure) {
             refusal = failure.what();
         }
-        form.btnStopClick();
+        conversion.stopConversion();
     });
 
-    EXPECT_FALSE(form.SaveAsHTML("a.sldprt"));
+    EXPECT_FALSE(conversion.saveAsHtml("a.sldprt"));
 
     EXPECT_EQ(refusal, kRefusedWhileConverting);
     EXPECT_FALSE(contains(window.journal, "remove frame"));
-    EXPECT_FALSE(form.embedded());
+    EXPECT_FALSE(conversion.embedded());
 }
 
 // --- position, style, markup, print -------------------------------------------------------------
 
-TEST_F(MainFormTest, SetPosSizesTheControlOnlyWhenItExists) {
-    form.SetPos(400, 300);
+TEST_F(ConversionWindowTest, ResizeSizesTheControlOnlyWhenItExists) {
+    conversion.resize(400, 300);
     EXPECT_EQ(window.journal, Journal{"bounds 0 0 400 300"});
 
-    form.vSetFileName("a.eprt", 5, 0, 0);
+    conversion.setFileName("a.eprt", 5, 0, 0);
     const auto mark = window.journal.size();
-    form.SetPos(640, 480);
+    conversion.resize(640, 480);
     EXPECT_EQ(since(window.journal, mark), (Journal{"bounds 0 0 640 480", "control size 640 480"}));
 }
 
-TEST_F(MainFormTest, NoActivateStyleIsAddedAndNeverRemoved) {
-    form.ClientIsAutomation(false);
+TEST_F(ConversionWindowTest, NoActivateStyleIsAddedAndNeverRemoved) {
+    conversion.setClientIsAutomation(false);
     EXPECT_EQ(window.style, 0x00000100);
-    form.ClientIsAutomation(true);
+    conversion.setClientIsAutomation(true);
     EXPECT_EQ(window.style, 0x08000100);
-    form.ClientIsAutomation(false);
+    conversion.setClientIsAutomation(false);
     EXPECT_EQ(window.style, 0x08000100);
 }
 
-TEST_F(MainFormTest, MarkupAndPrintWithoutControlDoNothing) {
-    form.OpenMarkupFile("a.sldprt");
-    EXPECT_FALSE(form.IsMarkupModified());
-    form.ShowSaveMarkup("a.sldprt");
-    form.Print("params");
+TEST_F(ConversionWindowTest, MarkupAndPrintWithoutControlDoNothing) {
+    conversion.openMarkupFile("a.sldprt");
+    EXPECT_FALSE(conversion.isMarkupModified());
+    conversion.saveMarkup("a.sldprt");
+    conversion.print("params");
     EXPECT_TRUE(window.journal.empty());
 }
 
-TEST_F(MainFormTest, MarkupAndPrintGoToTheControl) {
-    form.vSetFileName("a.eprt", 5, 0, 0);
+TEST_F(ConversionWindowTest, MarkupAndPrintGoToTheControl) {
+    conversion.setFileName("a.eprt", 5, 0, 0);
     const auto mark = window.journal.size();
     window.behaviour.markupModified = true;
 
-    form.OpenMarkupFile("a.eprt.markup");
-    EXPECT_TRUE(form.IsMarkupModified());
-    form.Print("copies=2");
+    conversion.openMarkupFile("a.eprt.markup");
+    EXPECT_TRUE(conversion.isMarkupModified());
+    conversion.print("copies=2");
 
     EXPECT_EQ(since(window.journal, mark),
               (Journal{"markup open a.eprt.markup", "print dialog [copies=2]"}));
 }
 
-TEST_F(MainFormTest, MarkupSaveDeletesAReadOnlyMarkupFileFirst) {
+TEST_F(ConversionWindowTest, MarkupSaveDeletesAReadOnlyMarkupFileFirst) {
     kavrin::test::TempDir dir;
     const std::string document = (dir / "part.sldprt").string();
     const fs::path markupFile = document + kMarkupFileSuffix;
@@ -336,10 +337,10 @@ TEST_F(MainFormTest, MarkupSaveDeletesAReadOnlyMarkupFileFirst) {
     window.behaviour.onMarkupSave = [&](const std::string&) {
         existedAtSave = fs::exists(markupFile);
     };
-    form.vSetFileName(document, 5, 0, 0);
+    conversion.setFileName(document, 5, 0, 0);
     const auto mark = window.journal.size();
 
-    form.ShowSaveMarkup(document);
+    conversion.saveMarkup(document);
 
     EXPECT_FALSE(existedAtSave);
     EXPECT_EQ(since(window.journal, mark),
@@ -347,7 +348,7 @@ TEST_F(MainFormTest, MarkupSaveDeletesAReadOnlyMarkupFileFirst) {
                        std::string("message ") + kMarkupSavedMessage}));
 }
 
-TEST(MainFormMarkup, SaveOutcomes) {
+TEST(ConversionWindowMarkup, SaveOutcomes) {
     struct Case {
         std::string name;
         bool markupObject;
@@ -374,10 +375,10 @@ TEST(MainFormMarkup, SaveOutcomes) {
         window.behaviour.markupInterface = c.markupInterface;
         window.behaviour.raiseOnMarkupCreate = c.raiseOnCreate;
         window.behaviour.markupSaveFailure = c.saveFailure;
-        TMainForm form(window);
-        form.vSetFileName(document, 5, 0, 0);
+        ConversionWindow conversion(window);
+        conversion.setFileName(document, 5, 0, 0);
 
-        form.ShowSaveMarkup(document);
+        conversion.saveMarkup(document);
 
         EXPECT_EQ(fs::exists(markupFile), c.markupFileKept);
         EXPECT_EQ(withPrefix(window.journal, "message "), c.messages);

@@ -14,13 +14,13 @@ namespace mirvox {
 // The extended window style that keeps a window from being activated by clicks.
 inline constexpr std::intptr_t kExStyleNoActivate = 0x08000000;  // WS_EX_NOACTIVATE
 
-class IFormWindow {
+class NativeWindow {
 public:
-    virtual ~IFormWindow() = default;
+    virtual ~NativeWindow() = default;
 
     // Creates the viewer control with this window as owner and parent. Raises ViewerError when
     // the control cannot be created.
-    virtual std::unique_ptr<IViewerControl> createViewerControl() = 0;
+    virtual std::unique_ptr<ViewerControl> createViewerControl() = 0;
 
     virtual void show() = 0;
     virtual void hide() = 0;

@@ -1,4 +1,4 @@
-#include "converter/server/main_form_window_win32.h"
+#include "converter/server/native_window_win32.h"
 
 #include "converter/com/error_info.h"
 #include "converter/logic/viewer_error.h"
@@ -9,6 +9,7 @@ namespace mirvox {
 
 namespace {
 
+// The window class keeps the name clients find the conversion window by.
 constexpr const wchar_t* kWindowClass = L"TMainForm";
 constexpr const wchar_t* kMessageBoxCaption = L"Mirvox";
 constexpr int kClientWidth = 325;
@@ -32,7 +33,7 @@ void registerWindowClass(HINSTANCE instance) {
 
 }  // namespace
 
-TMainFormWindow::TMainFormWindow(HINSTANCE instance) {
+NativeWindowWin32::NativeWindowWin32(HINSTANCE instance) {
     registerWindowClass(instance);
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, kFramedStyle, FALSE, 0);
@@ -49,30 +50,30 @@ TMainFormWindow::TMainFormWindow(HINSTANCE instance) {
     m_font.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
-    m_btnStop = CreateWindowExW(0, L"BUTTON", L"中止",
+    m_stopButton = CreateWindowExW(0, L"BUTTON", L"中止",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 128, 18, 75, 25,
                                 m_window, reinterpret_cast<HMENU>(kStopId), instance, nullptr);
     SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
-    if (m_btnStop != nullptr) {
-        SendMessageW(m_btnStop, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+    if (m_stopButton != nullptr) {
+        SendMessageW(m_stopButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
     }
 }
 
-TMainFormWindow::~TMainFormWindow() {
+NativeWindowWin32::~NativeWindowWin32() {
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
 }
 
-LRESULT CALLBACK TMainFormWindow::windowProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-    auto* self = reinterpret_cast<TMainFormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK NativeWindowWin32::windowProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    auto* self = reinterpret_cast<NativeWindowWin32*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return self->handleMessage(message, wParam, lParam);
 }
 
-LRESULT TMainFormWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT NativeWindowWin32::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kStopId && HIWORD(wParam) == BN_CLICKED && m_onStop) {
@@ -97,11 +98,11 @@ LRESULT TMainFormWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(m_window, message, wParam, lParam);
 }
 
-std::unique_ptr<IViewerControl> TMainFormWindow::createViewerControl() {
-    return std::make_unique<TViewerControlWin32>(m_window, m_control);
+std::unique_ptr<ViewerControl> NativeWindowWin32::createViewerControl() {
+    return std::make_unique<ViewerControlWin32>(m_window, m_control);
 }
 
-void TMainFormWindow::show() {
+void NativeWindowWin32::show() {
     const bool child = (GetWindowLongPtrW(m_window, GWL_STYLE) & WS_CHILD) != 0;
     if (!m_shownBefore && !child) {
         RECT frame{};
@@ -116,23 +117,23 @@ void TMainFormWindow::show() {
     ShowWindow(m_window, SW_SHOW);
 }
 
-void TMainFormWindow::hide() {
+void NativeWindowWin32::hide() {
     ShowWindow(m_window, SW_HIDE);
 }
 
-void TMainFormWindow::setCaption(const std::string& text) {
+void NativeWindowWin32::setCaption(const std::string& text) {
     SetWindowTextW(m_window, kavrin::utf8ToWide(text).c_str());
 }
 
-void TMainFormWindow::setTopMost() {
+void NativeWindowWin32::setTopMost() {
     SetWindowPos(m_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TMainFormWindow::setStopButtonVisible(bool visible) {
-    ShowWindow(m_btnStop, visible ? SW_SHOW : SW_HIDE);
+void NativeWindowWin32::setStopButtonVisible(bool visible) {
+    ShowWindow(m_stopButton, visible ? SW_SHOW : SW_HIDE);
 }
 
-void TMainFormWindow::removeFrame() {
+void NativeWindowWin32::removeFrame() {
     SetWindowLongPtrW(m_window, GWL_STYLE, GetWindowLongPtrW(m_window, GWL_STYLE) & ~kFrameStyles);
     SetWindowLongPtrW(m_window, GWL_EXSTYLE,
                       GetWindowLongPtrW(m_window, GWL_EXSTYLE) & ~kFrameExStyles);
@@ -140,12 +141,12 @@ void TMainFormWindow::removeFrame() {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TMainFormWindow::fillParent() {
+void NativeWindowWin32::fillParent() {
     m_fillParent = true;
     applyFill();
 }
 
-void TMainFormWindow::applyFill() {
+void NativeWindowWin32::applyFill() {
     const bool child = (GetWindowLongPtrW(m_window, GWL_STYLE) & WS_CHILD) != 0;
     HWND parent = GetParent(m_window);
     if (!m_fillParent || !child || parent == nullptr) {
@@ -157,7 +158,7 @@ void TMainFormWindow::applyFill() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TMainFormWindow::setParent(std::intptr_t parentHandle) {
+void NativeWindowWin32::setParent(std::intptr_t parentHandle) {
     HWND parent = reinterpret_cast<HWND>(parentHandle);
     LONG_PTR style = GetWindowLongPtrW(m_window, GWL_STYLE);
     if (parent != nullptr) {
@@ -170,27 +171,27 @@ void TMainFormWindow::setParent(std::intptr_t parentHandle) {
     applyFill();
 }
 
-void TMainFormWindow::setPosition(int left, int top) {
+void NativeWindowWin32::setPosition(int left, int top) {
     SetWindowPos(m_window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TMainFormWindow::setBounds(int left, int top, int width, int height) {
+void NativeWindowWin32::setBounds(int left, int top, int width, int height) {
     SetWindowPos(m_window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::intptr_t TMainFormWindow::exStyle() {
+std::intptr_t NativeWindowWin32::exStyle() {
     return GetWindowLongPtrW(m_window, GWL_EXSTYLE);
 }
 
-void TMainFormWindow::setExStyle(std::intptr_t style) {
+void NativeWindowWin32::setExStyle(std::intptr_t style) {
     SetWindowLongPtrW(m_window, GWL_EXSTYLE, style);
 }
 
-void TMainFormWindow::repaint() {
+void NativeWindowWin32::repaint() {
     RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void TMainFormWindow::processMessages() {
+void NativeWindowWin32::processMessages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -202,7 +203,7 @@ void TMainFormWindow::processMessages() {
     }
 }
 
-void TMainFormWindow::messageBox(const std::string& text) {
+void NativeWindowWin32::messageBox(const std::string& text) {
     MessageBoxW(m_window, kavrin::utf8ToWide(text).c_str(), kMessageBoxCaption, MB_OK);
 }
 

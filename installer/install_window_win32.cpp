@@ -8,10 +8,8 @@
 #include "core/files/utf8_path.h"
 #include "core/store/atomic_file.h"
 #include "core/text/text_codec.h"
-#include "installer/hxKavrinInstallFrm_win32.h"
 #include "installer/install_folders.h"
-#include "installer/installation.h"
-#include "installer/progress_scale.h"
+#include "installer/install_window_win32.h"
 #include "installer/select_folder_win32.h"
 #include "installer/server_defaults.h"
 
@@ -19,6 +17,7 @@ namespace kavrin::installer {
 
 namespace {
 
+// The window class keeps the name other programs find the installer window by.
 constexpr const wchar_t* kWindowClass = L"ThxKavrinInstallForm";
 constexpr const wchar_t* kCaption = L"澄衡产线视窗系统 - 安装程序";
 constexpr int kClientWidth = 553;
@@ -27,7 +26,7 @@ constexpr int kFontHeight = 12;
 // Not WS_CLIPCHILDREN: the window paints the background inside the group box.
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kFrameExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
-// Posted once the window is up, to show an error of FormCreate like any other error.
+// Posted once the window is up, to show an error of showDefaults like any other error.
 constexpr UINT kShowStartupError = WM_APP + 1;
 
 enum ControlId : int {
@@ -117,17 +116,17 @@ SIZE textSize(HWND control, HFONT font) {
 
 }  // namespace
 
-ThxKavrinInstallForm::ThxKavrinInstallForm(std::filesystem::path installerProgram,
-                                           InstallerResources resources)
-    : FInstallerProgram(std::move(installerProgram)), FResources(std::move(resources)) {}
+InstallWindow::InstallWindow(std::filesystem::path installerProgram, InstallerResources resources)
+    : m_resources(std::move(resources)),
+      m_runner(m_resources, std::move(installerProgram), *this) {}
 
-bool ThxKavrinInstallForm::bCreate(HINSTANCE instance, int showCommand) {
+bool InstallWindow::create(HINSTANCE instance, int showCommand) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &ThxKavrinInstallForm::WindowProc;
+    windowClass.lpfnWndProc = &InstallWindow::windowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));      // IDI_APPLICATION
@@ -135,27 +134,27 @@ bool ThxKavrinInstallForm::bCreate(HINSTANCE instance, int showCommand) {
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
-    FWindow = CreateWindowExW(kFrameExStyle, kWindowClass, kCaption, kFrameStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
-    if (!FWindow) {
+    m_window = CreateWindowExW(kFrameExStyle, kWindowClass, kCaption, kFrameStyle, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
+    if (!m_window) {
         return false;
     }
-    vCreateControls();
-    vLayout(dpiOf(FWindow));
-    FormCreate();
-    ShowWindow(FWindow, showCommand);
-    UpdateWindow(FWindow);
-    SetFocus(edt_Host);
-    if (!FStartupError.empty()) {
-        PostMessageW(FWindow, kShowStartupError, 0, 0);
+    createControls();
+    layOut(dpiOf(m_window));
+    showDefaults();
+    ShowWindow(m_window, showCommand);
+    UpdateWindow(m_window);
+    SetFocus(m_hostEdit);
+    if (!m_startupError.empty()) {
+        PostMessageW(m_window, kShowStartupError, 0, 0);
     }
     return true;
 }
 
-int ThxKavrinInstallForm::iRun() {
+int InstallWindow::run() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!IsDialogMessageW(FWindow, &message)) {
+        if (!IsDialogMessageW(m_window, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -163,64 +162,64 @@ int ThxKavrinInstallForm::iRun() {
     return static_cast<int>(message.wParam);
 }
 
-void ThxKavrinInstallForm::vCreateControls() {
+void InstallWindow::createControls() {
     for (const ControlLayout& layout : kControls) {
         HWND control = CreateWindowExW(
             layout.exStyle, layout.windowClass, layout.text, WS_CHILD | WS_VISIBLE | layout.style,
-            0, 0, 0, 0, FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
-            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FWindow, GWLP_HINSTANCE)), nullptr);
+            0, 0, 0, 0, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
+            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_window, GWLP_HINSTANCE)), nullptr);
         switch (layout.id) {
             case kGroup:
-                grp_1 = control;
+                m_settingsGroup = control;
                 break;
             case kPathLabel:
-                lbl3 = control;
+                m_pathLabel = control;
                 break;
             case kPath:
-                edt_Path = control;
+                m_pathEdit = control;
                 break;
             case kSelect:
-                btn_Select = control;
+                m_browseButton = control;
                 break;
             case kHostLabel:
-                lbl1 = control;
+                m_hostLabel = control;
                 break;
             case kHost:
-                edt_Host = control;
+                m_hostEdit = control;
                 break;
             case kPortLabel:
-                lbl2 = control;
+                m_portLabel = control;
                 break;
             case kPort:
-                edt_Port = control;
+                m_portEdit = control;
                 break;
             case kInstall:
-                btn_Install = control;
+                m_installButton = control;
                 break;
             case kAutostart:
-                chk_Autostart = control;
+                m_autostartCheck = control;
                 break;
             case kInfo:
-                lblInfo = control;
+                m_statusLabel = control;
                 break;
             case kProgress:
-                pbPross = control;
+                m_progressBar = control;
                 break;
         }
     }
-    SendMessageW(chk_Autostart, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(m_autostartCheck, BM_SETCHECK, BST_CHECKED, 0);
     // No length limit on the edits.
-    for (HWND edit : {edt_Path, edt_Host, edt_Port}) {
+    for (HWND edit : {m_pathEdit, m_hostEdit, m_portEdit}) {
         SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     }
 }
 
-void ThxKavrinInstallForm::vLayout(UINT dpi) {
-    FDpi = dpi;
+void InstallWindow::layOut(UINT dpi) {
+    m_dpi = dpi;
     // "宋体", 12 pixels high at 96 dpi, character set GB2312.
-    FFont.reset(CreateFontW(-scaled(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体"));
+    m_font.reset(CreateFontW(-scaled(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体"));
 
     RECT frame{0, 0, scaled(kClientWidth, dpi), scaled(kClientHeight, dpi)};
     AdjustWindowRectEx(&frame, kFrameStyle, FALSE, kFrameExStyle);
@@ -231,118 +230,81 @@ void ThxKavrinInstallForm::vLayout(UINT dpi) {
         GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
     const int top =
         GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
-    SetWindowPos(FWindow, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
     for (const ControlLayout& layout : kControls) {
-        HWND control = GetDlgItem(FWindow, layout.id);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
+        HWND control = GetDlgItem(m_window, layout.id);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
         const int x = layout.left + (layout.inGroup ? kGroupLeft : 0);
         const int y = layout.top + (layout.inGroup ? kGroupTop : 0);
         int w = scaled(layout.width, dpi);
         int h = scaled(layout.height, dpi);
         if (layout.height == 0) {
-            const SIZE text = textSize(control, FFont.get());
+            const SIZE text = textSize(control, m_font.get());
             w = layout.width == 0 ? text.cx : w;
             h = text.cy;
         }
         SetWindowPos(control, nullptr, scaled(x, dpi), scaled(y, dpi), w, h,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(FWindow, nullptr, TRUE);
+    InvalidateRect(m_window, nullptr, TRUE);
 }
 
-void ThxKavrinInstallForm::FormCreate() {
-    vSetText(lblInfo, "");
-    vSetProgress(0, 0);
-    vSetText(edt_Path, pathToUtf8(defaultInstallFolder()));
+void InstallWindow::showDefaults() {
+    setText(m_statusLabel, "");
+    m_runner.setProgress(0, 0);
+    setText(m_pathEdit, pathToUtf8(defaultInstallFolder()));
     try {
-        LoadServerDefaults();
+        loadServerDefaults();
     } catch (const std::exception& error) {
-        FStartupError = error.what();
+        m_startupError = error.what();
     }
 }
 
-void ThxKavrinInstallForm::LoadServerDefaults() {
-    vSetText(edt_Host, "");
-    vSetText(edt_Port, "");
-    const ServerDefaults defaults = parseServerDefaults(FResources.read(kSettingsResource));
-    vSetText(edt_Host, defaults.host);
-    vSetText(edt_Port, defaults.port);
+void InstallWindow::loadServerDefaults() {
+    setText(m_hostEdit, "");
+    setText(m_portEdit, "");
+    const ServerDefaults defaults = parseServerDefaults(m_resources.read(kSettingsResource));
+    setText(m_hostEdit, defaults.host);
+    setText(m_portEdit, defaults.port);
 }
 
-void ThxKavrinInstallForm::btn_SelectClick() {
-    std::wstring path = utf8ToWide(sGetText(edt_Path));
-    if (SelectFolder(FWindow, L"选择安装目录", path)) {
-        SetWindowTextW(edt_Path, path.c_str());
+void InstallWindow::chooseFolder() {
+    std::wstring path = utf8ToWide(textOf(m_pathEdit));
+    if (selectFolder(m_window, L"选择安装目录", path)) {
+        SetWindowTextW(m_pathEdit, path.c_str());
     }
 }
 
-void ThxKavrinInstallForm::btn_InstallClick() {
-    // The window keeps handling messages during the extraction: a second press while an
-    // installation runs must not start another one inside it.
-    if (FInstalling) {
-        return;
-    }
-    vSetBusy(true);
-    const InstallRequest request{sGetText(edt_Path), sGetText(edt_Host), sGetText(edt_Port),
-                                 SendMessageW(chk_Autostart, BM_GETCHECK, 0, 0) == BST_CHECKED};
-    InstallCallbacks callbacks;
-    callbacks.status = [this](const std::string& text) {
-        vSetText(lblInfo, text);
-        UpdateWindow(lblInfo);
-    };
-    callbacks.progressMaximum = [this](std::uint64_t maximum) {
-        vSetProgress(maximum, FProgressPosition);
-    };
-    callbacks.progressPosition = [this](std::uint64_t position) {
-        vSetProgress(FProgressMaximum, position);
-    };
-    callbacks.unzipProgress = [this](const UnzipProgress& progress) { OnUnZipProcess(progress); };
-
-    std::string failure;
-    try {
-        runInstallation(FResources, FInstallerProgram, request, ShortcutFolders::forUser(),
-                        callbacks);
-    } catch (const std::exception& error) {
-        failure = error.what();
-        if (failure.empty()) {
-            failure = "安装失败";
-        }
-    }
-    vSetBusy(false);
-    if (!failure.empty()) {
-        vShowError(failure);
-    }
-    if (FCloseRequested) {
-        DestroyWindow(FWindow);
+void InstallWindow::install() {
+    m_runner.install({textOf(m_pathEdit), textOf(m_hostEdit), textOf(m_portEdit),
+                      SendMessageW(m_autostartCheck, BM_GETCHECK, 0, 0) == BST_CHECKED},
+                     ShortcutFolders::forUser());
+    if (m_closeRequested) {
+        DestroyWindow(m_window);
     }
 }
 
-void ThxKavrinInstallForm::OnUnZipProcess(const UnzipProgress& progress) {
-    vSetText(lblInfo, kStatusUnzipping + progress.fileName);
-    vSetProgress(progress.compressedSize, progress.position);
-    vPumpMessages();
+void InstallWindow::setBusy(bool busy) {
+    EnableWindow(m_installButton, !busy);
+    EnableWindow(m_browseButton, !busy);
 }
 
-void ThxKavrinInstallForm::vSetBusy(bool busy) {
-    FInstalling = busy;
-    EnableWindow(btn_Install, !busy);
-    EnableWindow(btn_Select, !busy);
+void InstallWindow::showStatus(const std::string& text) {
+    setText(m_statusLabel, text);
+    UpdateWindow(m_statusLabel);
 }
 
-void ThxKavrinInstallForm::vSetProgress(std::uint64_t maximum, std::uint64_t position) {
-    FProgressMaximum = maximum;
-    FProgressPosition = position;
-    const BarProgress bar = scaleProgress(maximum, position);
-    SendMessageW(pbPross, PBM_SETRANGE32, 0, bar.maximum);
-    SendMessageW(pbPross, PBM_SETPOS, static_cast<WPARAM>(bar.position), 0);
+void InstallWindow::showProgress(const BarProgress& bar) {
+    SendMessageW(m_progressBar, PBM_SETRANGE32, 0, bar.maximum);
+    SendMessageW(m_progressBar, PBM_SETPOS, static_cast<WPARAM>(bar.position), 0);
 }
 
-void ThxKavrinInstallForm::vSetText(HWND control, const std::string& utf8) {
+void InstallWindow::setText(HWND control, const std::string& utf8) {
     SetWindowTextW(control, utf8ToWide(utf8).c_str());
 }
 
-std::string ThxKavrinInstallForm::sGetText(HWND control) const {
+std::string InstallWindow::textOf(HWND control) const {
     const int length = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(control, text.data(), length + 1);
@@ -350,68 +312,68 @@ std::string ThxKavrinInstallForm::sGetText(HWND control) const {
     return utf16ToUtf8(text.c_str());
 }
 
-void ThxKavrinInstallForm::vShowError(const std::string& utf8) {
-    MessageBoxW(FWindow, utf8ToWide(utf8).c_str(), kCaption, MB_OK | MB_ICONERROR);
+void InstallWindow::showError(const std::string& text) {
+    MessageBoxW(m_window, utf8ToWide(text).c_str(), kCaption, MB_OK | MB_ICONERROR);
 }
 
-void ThxKavrinInstallForm::vPumpMessages() {
+void InstallWindow::handlePendingEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
-        if (!IsDialogMessageW(FWindow, &message)) {
+        if (!IsDialogMessageW(m_window, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
 }
 
-LRESULT CALLBACK ThxKavrinInstallForm::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
+LRESULT CALLBACK InstallWindow::windowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* form = reinterpret_cast<ThxKavrinInstallForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form || !form->FWindow) {
+    auto* self = reinterpret_cast<InstallWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self || !self->m_window) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return form->HandleMessage(message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
 }
 
-LRESULT ThxKavrinInstallForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT InstallWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
                 if (LOWORD(wParam) == kSelect) {
-                    btn_SelectClick();
+                    chooseFolder();
                 } else if (LOWORD(wParam) == kInstall) {
-                    btn_InstallClick();
+                    install();
                 }
             }
             return 0;
         case kShowStartupError:
-            vShowError(FStartupError);
+            showError(m_startupError);
             return 0;
         case WM_DPICHANGED:
-            vLayout(HIWORD(wParam));
+            layOut(HIWORD(wParam));
             return 0;
         case WM_CLOSE:
             // Closing during an installation waits for its end.
-            if (FInstalling) {
-                FCloseRequested = true;
+            if (m_runner.running()) {
+                m_closeRequested = true;
                 return 0;
             }
-            DestroyWindow(FWindow);
+            DestroyWindow(m_window);
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
         default:
-            return DefWindowProcW(FWindow, message, wParam, lParam);
+            return DefWindowProcW(m_window, message, wParam, lParam);
     }
 }
 

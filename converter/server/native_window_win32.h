@@ -1,4 +1,4 @@
-// TMainFormWindow: the Win32 window of the conversion server. Client area 325 x 63, caption
+// NativeWindowWin32: the Win32 window of the conversion server. Client area 325 x 63, caption
 // "转化成网页", Tahoma, one button "中止"; created hidden. It carries out the window operations
 // of the conversion logic and hosts the viewer control.
 #pragma once
@@ -8,19 +8,19 @@
 #include <functional>
 #include <memory>
 
-#include "converter/logic/form_window.h"
+#include "converter/logic/native_window.h"
 
 namespace mirvox {
 
-class TViewerControlWin32;
+class ViewerControlWin32;
 
-class TMainFormWindow final : public IFormWindow {
+class NativeWindowWin32 final : public NativeWindow {
 public:
     // Raises ViewerError when the window cannot be created.
-    explicit TMainFormWindow(HINSTANCE instance);
-    ~TMainFormWindow() override;
-    TMainFormWindow(const TMainFormWindow&) = delete;
-    TMainFormWindow& operator=(const TMainFormWindow&) = delete;
+    explicit NativeWindowWin32(HINSTANCE instance);
+    ~NativeWindowWin32() override;
+    NativeWindowWin32(const NativeWindowWin32&) = delete;
+    NativeWindowWin32& operator=(const NativeWindowWin32&) = delete;
 
     HWND handle() const { return m_window; }
     // Runs when the user clicks "中止" or closes the window.
@@ -28,7 +28,7 @@ public:
     // True once a WM_QUIT came through processMessages.
     bool quitRequested() const { return m_quit; }
 
-    std::unique_ptr<IViewerControl> createViewerControl() override;
+    std::unique_ptr<ViewerControl> createViewerControl() override;
     void show() override;
     void hide() override;
     void setCaption(const std::string& text) override;
@@ -55,10 +55,10 @@ private:
     void applyFill();
 
     HWND m_window = nullptr;
-    HWND m_btnStop = nullptr;
+    HWND m_stopButton = nullptr;
     std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> m_font;
     std::function<void()> m_onStop;
-    TViewerControlWin32* m_control = nullptr;
+    ViewerControlWin32* m_control = nullptr;
     bool m_shownBefore = false;
     bool m_fillParent = false;
     bool m_quit = false;

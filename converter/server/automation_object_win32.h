@@ -1,19 +1,19 @@
-// TeDrawings2021X64Intf: the automation object. It has no state of its own: every method forwards
+// AutomationObject: the automation object. It has no state of its own: every method forwards
 // to the process's conversion window, and a failure becomes a failing HRESULT with rich error
 // information whose source is the ProgID.
 #pragma once
 
 #include "Mirvox_h.h"
 #include "converter/com/com_object.h"
-#include "converter/logic/main_form.h"
+#include "converter/logic/conversion_window.h"
 
 namespace mirvox {
 
 // Each object holds the server process (lockServer) from its creation until its last release.
-class TeDrawings2021X64Intf final : public TComObject<TLifetime::Counted, TeDrawings2021X64Intf,
-                                                      IeDrawings2021X64Intf, ISupportErrorInfo> {
+class AutomationObject final : public ComObject<ObjectLifetime::Counted, AutomationObject,
+                                                IeDrawings2021X64Intf, ISupportErrorInfo> {
 public:
-    explicit TeDrawings2021X64Intf(TMainForm& form);
+    explicit AutomationObject(ConversionWindow& window);
 
     // IDispatch, described by the program's type library
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
@@ -42,15 +42,15 @@ public:
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
 
 private:
-    friend TComObject;
-    ~TeDrawings2021X64Intf();
+    friend ComObject;
+    ~AutomationObject();
     void* interfaceFor(REFIID iid);
 
     // Runs `body`; a failure it raises becomes the call's HRESULT and error information.
     template <class Body>
     HRESULT guarded(Body&& body);
 
-    TMainForm& m_form;
+    ConversionWindow& m_window;
 };
 
 }  // namespace mirvox

@@ -17,11 +17,6 @@ void postCloseRequest(QWidget* window) {
 
 }  // namespace
 
-WindowRegistry& windowRegistry() {
-    static WindowRegistry instance;
-    return instance;
-}
-
 void WindowRegistry::add(quintptr key, BrowserWindow* window) {
     std::lock_guard lock(m_lock);
     m_windows.emplace_back(key, window);
@@ -77,11 +72,6 @@ int WindowRegistry::count() const {
     return static_cast<int>(m_windows.size());
 }
 
-void WindowRegistry::resetAfterCloseAll() {
-    std::lock_guard lock(m_lock);
-    m_closingAll = false;
-}
-
 void WindowRegistry::setMainForm(QWidget* form) {
     std::lock_guard lock(m_lock);
     m_mainForm = form;
@@ -114,6 +104,18 @@ void WindowRegistry::closeAll() {
     for (const auto& entry : m_windows) {
         postCloseRequest(entry.second.data());
     }
+}
+
+void WindowRegistry::addViewer(const QString& key, BrowserWindow* viewer) {
+    m_viewers.insert(key, viewer);
+}
+
+void WindowRegistry::removeViewer(const QString& key) {
+    m_viewers.remove(key);
+}
+
+BrowserWindow* WindowRegistry::viewer(const QString& key) const {
+    return m_viewers.value(key).data();
 }
 
 }  // namespace kavrin

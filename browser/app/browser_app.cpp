@@ -20,7 +20,7 @@ public:
 
     void openDocBrowser(const Json& request) override { kavrin::openDocBrowser(m_app, request); }
     void relayFileUrl(const Json& entry) override {
-        if (auto* main = qobject_cast<MainWindow*>(m_app.windows().mainForm())) {
+        if (auto* main = qobject_cast<MainWindow*>(m_app.windows().mainWindow())) {
             main->afterGetFileUrl(entry);
         }
     }

@@ -34,7 +34,7 @@ PropertiesDialog::PropertiesDialog(const WindowRegistry& windows)
     layout->addWidget(m_table);
 }
 
-void PropertiesDialog::showByData(const Json& entry) {
+void PropertiesDialog::showEntry(const Json& entry) {
     m_table->setRowCount(0);
     for (const PropertyRow& row : kPropertyRows) {
         const int r = m_table->rowCount();
@@ -48,7 +48,7 @@ void PropertiesDialog::showByData(const Json& entry) {
         m_table->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
     }
     if (!isVisible()) {
-        if (QWidget* main = m_windows.mainForm()) {
+        if (QWidget* main = m_windows.mainWindow()) {
             move(main->geometry().center() - rect().center());
         }
     }

@@ -19,7 +19,7 @@ public:
     explicit PropertiesDialog(const WindowRegistry& windows);
 
     // Fills the sixteen rows from an entry and shows the dialog (brought to the front).
-    void showByData(const Json& entry);
+    void showEntry(const Json& entry);
 
     // The name-value table.
     QTableWidget* table() const { return m_table; }

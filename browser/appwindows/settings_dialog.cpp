@@ -34,8 +34,8 @@ QLabel* label(QWidget* parent, const char* text, int x, int y) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(MainWindow& mainForm, QWidget* parent)
-    : QDialog(parent), m_mainForm(mainForm) {
+SettingsDialog::SettingsDialog(MainWindow& mainWindow, QWidget* parent)
+    : QDialog(parent), m_mainWindow(mainWindow) {
     setWindowTitle(QStringLiteral("登录配置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(dialogFont(16));
@@ -94,11 +94,11 @@ SettingsDialog::SettingsDialog(MainWindow& mainForm, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
 
     showStoredSettings();
-    move(m_mainForm.geometry().center() - rect().center());
+    move(m_mainWindow.geometry().center() - rect().center());
 }
 
 void SettingsDialog::showStoredSettings() {
-    const ServerSettings settings = loadServerSettings(m_mainForm.pageApi().store());
+    const ServerSettings settings = loadServerSettings(m_mainWindow.pageApi().store());
     m_host->setText(QString::fromStdString(settings.host));
     // A stored port with other characters is still shown as it is.
     m_port->setValidator(nullptr);
@@ -128,13 +128,13 @@ void SettingsDialog::save() {
                                  QString::fromStdString(*message), QMessageBox::Ok);
         return;
     }
-    if (const auto failure = storeServerSettings(settings, m_mainForm.pageApi().store())) {
+    if (const auto failure = storeServerSettings(settings, m_mainWindow.pageApi().store())) {
         // The page is reloaded all the same, but the user learns that it will not last.
         QMessageBox::warning(
             this, QString::fromUtf8(kApplicationTitle),
             QStringLiteral("配置保存失败：%1").arg(QString::fromStdString(*failure)));
     }
-    m_mainForm.loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
+    m_mainWindow.loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
     accept();
 }
 

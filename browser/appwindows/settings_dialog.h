@@ -18,7 +18,7 @@ class SettingsDialog : public QDialog {
 public:
     // Edits the server record in the store of the main window's page API, and loads the saved
     // address in the main window.
-    explicit SettingsDialog(MainWindow& mainForm, QWidget* parent = nullptr);
+    explicit SettingsDialog(MainWindow& mainWindow, QWidget* parent = nullptr);
 
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
@@ -35,7 +35,7 @@ protected:
 private:
     void showStoredSettings();
 
-    MainWindow& m_mainForm;
+    MainWindow& m_mainWindow;
     QLineEdit* m_host = nullptr;
     QLineEdit* m_port = nullptr;
     QRadioButton* m_http = nullptr;

@@ -102,7 +102,7 @@ void ViewerWindow::onListClosedUp() {
             // The page resolves the entry first: nothing is loaded until it answers.
             keepUrl(QString::fromStdString(next.entry.value("url", std::string())));
             m_listBox->setEnabled(false);
-            if (auto* main = qobject_cast<MainWindow*>(m_app.windows().mainForm())) {
+            if (auto* main = qobject_cast<MainWindow*>(m_app.windows().mainWindow())) {
                 main->getFileUrl(next.entry);
             }
             break;
@@ -120,7 +120,7 @@ void ViewerWindow::applyFileUrl(const Json& entry) {
 }
 
 void ViewerWindow::showProperties() {
-    m_app.propertiesDialog().showByData(m_list.currentEntry());
+    m_app.propertiesDialog().showEntry(m_list.currentEntry());
 }
 
 void ViewerWindow::layoutHeader() {

@@ -16,7 +16,7 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
                                        const std::string& frameName) {
     QPointer<BrowserWindow> target;
     if (name == "root") {
-        target = qobject_cast<BrowserWindow*>(m_windows.mainForm());
+        target = qobject_cast<BrowserWindow*>(m_windows.mainWindow());
     } else {
         target = m_windows.windowNamed(QString::fromStdString(name));
     }

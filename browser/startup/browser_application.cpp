@@ -42,14 +42,14 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     installChineseTranslations(app);
     useOneSansFace();
 
-    auto* mainForm = new MainWindow(*browser, start);
-    browser->windows().setMainForm(mainForm);
-    QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
+    auto* mainWindow = new MainWindow(*browser, start);
+    browser->windows().setMainWindow(mainWindow);
+    QObject::connect(mainWindow, &QObject::destroyed, &app, &QCoreApplication::quit);
     WatchmanBeat watchmanBeat(std::move(watchman),
                               [&api] { return api.cache().downloadsRunning(); });
-    ScreenKeepingHook screenKeeping(mainForm, makeDesktopScreenInhibitor(),
+    ScreenKeepingHook screenKeeping(mainWindow, makeDesktopScreenInhibitor(),
                                     params.sGetProp(kKeepScreenOnParameter) != "0");
-    mainForm->show();
+    mainWindow->show();
     const int code = app.exec();
     watchmanBeat.sayEnding();
     return code;

@@ -20,7 +20,7 @@ void postCloseRequest(QWidget* window) {
 void WindowRegistry::add(quintptr key, BrowserWindow* window) {
     std::lock_guard lock(m_lock);
     m_windows.emplace_back(key, window);
-    if (m_closingAll && window != m_mainForm) {
+    if (m_closingAll && window != m_mainWindow) {
         // A window that appears while everything is closing closes too.
         postCloseRequest(window);
     }
@@ -35,11 +35,11 @@ void WindowRegistry::remove(quintptr key) {
     }
     m_mainFrameNames.erase(key);
     if (m_closingAll && m_windows.empty()) {
-        postCloseToMainForm();
+        postCloseToMainWindow();
     }
 }
 
-std::vector<QPointer<BrowserWindow>> WindowRegistry::forms() const {
+std::vector<QPointer<BrowserWindow>> WindowRegistry::all() const {
     std::lock_guard lock(m_lock);
     std::vector<QPointer<BrowserWindow>> result;
     for (const auto& entry : m_windows) {
@@ -72,33 +72,33 @@ int WindowRegistry::count() const {
     return static_cast<int>(m_windows.size());
 }
 
-void WindowRegistry::setMainForm(QWidget* form) {
+void WindowRegistry::setMainWindow(QWidget* window) {
     std::lock_guard lock(m_lock);
-    m_mainForm = form;
+    m_mainWindow = window;
 }
 
-QWidget* WindowRegistry::mainForm() const {
+QWidget* WindowRegistry::mainWindow() const {
     std::lock_guard lock(m_lock);
-    return m_mainForm.data();
+    return m_mainWindow.data();
 }
 
-void WindowRegistry::postCloseToMainForm() const {
-    if (m_mainForm) {
-        postCloseRequest(m_mainForm.data());
+void WindowRegistry::postCloseToMainWindow() const {
+    if (m_mainWindow) {
+        postCloseRequest(m_mainWindow.data());
     }
 }
 
 void WindowRegistry::closeAll() {
     std::lock_guard lock(m_lock);
     m_closingAll = true;
-    const quintptr mainKey = reinterpret_cast<quintptr>(m_mainForm.data());
+    const quintptr mainKey = reinterpret_cast<quintptr>(m_mainWindow.data());
     m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
                                    [mainKey](const auto& entry) {
                                        return entry.first == mainKey || !entry.second;
                                    }),
                     m_windows.end());
     if (m_windows.empty()) {
-        postCloseToMainForm();
+        postCloseToMainWindow();
         return;
     }
     for (const auto& entry : m_windows) {

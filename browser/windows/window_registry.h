@@ -38,10 +38,11 @@ public:
     void closeAll();
 
     // The application's main window (set by whoever creates it).
-    void setMainForm(QWidget* form);
-    QWidget* mainForm() const;
+    void setMainWindow(QWidget* window);
+    QWidget* mainWindow() const;
 
-    std::vector<QPointer<BrowserWindow>> forms() const;
+    // Every registered window, in the order they were registered.
+    std::vector<QPointer<BrowserWindow>> all() const;
 
     // The open document viewer windows by key; they add and remove themselves. Window thread.
     void addViewer(const QString& key, BrowserWindow* viewer);
@@ -50,13 +51,13 @@ public:
     BrowserWindow* viewer(const QString& key) const;
 
 private:
-    void postCloseToMainForm() const;
+    void postCloseToMainWindow() const;
 
     mutable std::mutex m_lock;
     std::vector<std::pair<quintptr, QPointer<BrowserWindow>>> m_windows;
     std::unordered_map<quintptr, QString> m_mainFrameNames;
     bool m_closingAll = false;
-    QPointer<QWidget> m_mainForm;
+    QPointer<QWidget> m_mainWindow;
     QHash<QString, QPointer<BrowserWindow>> m_viewers;
 };
 

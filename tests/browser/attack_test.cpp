@@ -190,7 +190,7 @@ void expectNothingReached(const QString& report) {
 
 TEST_F(Attacks, FramesOfOtherOriginsInsideTheDashboardReachNothing) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    windows().setMainForm(dash);
+    windows().setMainWindow(dash);
     collectReports(dash);
     const QString nameBefore = dash->page()->mainFrameName();
     for (int i = 0; i < 3; ++i) {
@@ -370,7 +370,7 @@ TEST_F(Attacks, RepliesReachOnlyTheDocumentThatMadeTheCalls) {
 
 TEST_F(Attacks, ANameSetByAForeignPageNeverWinsALookup) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    windows().setMainForm(dash);
+    windows().setMainWindow(dash);
     const auto before = QApplication::topLevelWidgets().size();
     // The dashboard opens a stranger's page first, then its own window named "viewer".
     eval(dash, QStringLiteral("window.open(%1,'helper','width=300,height=200');1")

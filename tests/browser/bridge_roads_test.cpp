@@ -220,7 +220,7 @@ TEST_F(Roads, PagesThatReplaceBuiltInsStillReachTheBridge) {
 
 TEST_F(Roads, FrameScriptsRunUnderAStrictPolicyWithoutThePagesEval) {
     auto* form = open(dashboard.url("/strict"));
-    windows().setMainForm(form);
+    windows().setMainWindow(form);
     ASSERT_TRUE(waitFor(
         [&] { return eval(form, "frames[0].document.readyState").toString() == "complete"; }));
     eval(form,

@@ -63,7 +63,7 @@ protected:
         server.start();
     }
     void TearDown() override {
-        for (const auto& form : windows().forms()) {
+        for (const auto& form : windows().all()) {
             delete form.data();
         }
         test::deleteWindows<BrowserWindow>();
@@ -351,7 +351,7 @@ TEST_F(BrowserWindowTest, CloseBeforeTheBrowserExistsStillCloses) {
 
 TEST_F(BrowserWindowTest, CloseAllClosesTheOthersThenTheMainWindow) {
     auto* mainForm = openForm(server.url("/page"));
-    windows().setMainForm(mainForm);
+    windows().setMainWindow(mainForm);
     QPointer<BrowserWindow> mainGuard(mainForm);
     QPointer<BrowserWindow> a(openForm(server.url("/other")));
     QPointer<BrowserWindow> b(openForm(server.url("/other")));
@@ -404,13 +404,13 @@ TEST_F(BrowserWindowTest, HostilePagesLeaveEveryWindowClosable) {
         waitFor([&] { return victim->browserExists() && victim->page()->renderProcessPid() > 0; }));
     ::kill(static_cast<pid_t>(victim->page()->renderProcessPid()), SIGKILL);
     ASSERT_TRUE(waitFor([&] { return victim->isErrorPanelShown(); }));
-    windows().setMainForm(opener);
+    windows().setMainWindow(opener);
     QPointer<BrowserWindow> guard(opener);
     windows().closeAll();
     waitFor([&] { return guard.isNull() && windows().count() == 0; }, 60000);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(windows().count(), 0);
-    for (const auto& form : windows().forms()) {
+    for (const auto& form : windows().all()) {
         ADD_FAILURE() << "left open: " << (form ? form->url().toStdString() : "gone")
                       << " closing=" << (form && form->isClosing())
                       << " canClose=" << (form && form->canClose());

@@ -47,7 +47,7 @@ protected:
     MainWindow* openMain() {
         ParamBag params;
         auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
-        windows().setMainForm(form);
+        windows().setMainWindow(form);
         int finished = 0;
         const auto c = QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
         form->show();
@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) 
           "\",\"currprotocol\":\"http\"}");
     ParamBag params;
     auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
-    windows().setMainForm(form);
+    windows().setMainWindow(form);
     int failed = 0;
     QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
     form->show();

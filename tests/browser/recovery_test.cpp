@@ -50,7 +50,7 @@ TEST(RenderCrashGuard, StopsAtTheThirdDeathWithinFiveMinutes) {
 class RecoveryTest : public test::AppTest {
 protected:
     void TearDown() override {
-        for (const auto& form : windows().forms()) {
+        for (const auto& form : windows().all()) {
             delete form.data();
         }
         test::deleteWindows<BrowserWindow>();

@@ -83,7 +83,7 @@ TEST_F(Stress, BurstsFromThreeWindowsAtOnceStayInOrderPerWindow) {
 
 TEST_F(Stress, ScriptWindowsAllCloseWithTheCloseAllSequence) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    windows().setMainForm(dash);
+    windows().setMainWindow(dash);
     eval(dash, QStringLiteral("for(var i=0;i<%1;i++){window.open('/frame','w'+i,"
                               "'left='+(i*7)+',top='+(i*5)+',width=200,height=150');}1")
                    .arg(kScriptWindows));
@@ -100,7 +100,7 @@ TEST_F(Stress, ScriptWindowsAllCloseWithTheCloseAllSequence) {
                    });
         },
         120000));
-    for (const auto& form : windows().forms()) {
+    for (const auto& form : windows().all()) {
         ADD_FAILURE() << "left open: " << (form ? form->url().toStdString() : "gone");
     }
 }

@@ -38,7 +38,7 @@ protected:
         ParamBag params;
         main = new MainWindow(browser(), getStartUrl(params, false, api().store()));
         main->setUrl(QString::fromStdString(dashboard.url("/home")));
-        windows().setMainForm(main);
+        windows().setMainWindow(main);
         int finished = 0;
         const auto c = QObject::connect(main, &BrowserWindow::loadFinished, [&] { ++finished; });
         main->show();

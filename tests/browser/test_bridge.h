@@ -38,7 +38,7 @@ class AppTest : public ::testing::Test {
 protected:
     ~AppTest() override { deleteWindows<BrowserWindow>(); }
 
-    // The test's own browser side; a const test helper may use it too.
+    // The test's own browser side, for const member functions of a test too.
     BrowserApp& browser() const { return m_app; }
     Bridge& bridge() const { return m_app.bridge(); }
     PageApi& api() const { return m_app.api(); }

@@ -5,7 +5,7 @@ file(GLOB KAVRIN_BROWSER_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/appwindows/*.cpp)
 add_library(kavrin_browser STATIC
   ${KAVRIN_BROWSER_SOURCES}
-  startup/engine_host.cpp
+  app/browser_app.cpp
   startup/engine_setup.cpp
   startup/browser_application.cpp
   startup/watchman_beat.cpp)

@@ -31,7 +31,8 @@
 #include <vector>
 
 #include "bench_page.h"
-#include "browser/bridge/bridge.h"
+#include "browser/app/browser_app.h"
+#include "browser/bridge/bridge_scheme.h"
 #include "browser/startup/engine_setup.h"
 #include "core/api/page_api.h"
 #include "echo_channel.h"
@@ -180,17 +181,24 @@ void printCpuTable(const std::map<QString, kavrin::bench::CpuSample>& cpu,
     std::printf("\n");
 }
 
-int runBenchmark(kavrin::Bridge& bridge, int n) {
-    kavrin::PageApi& api = bridge.api();
+int runBenchmark(int n) {
+    kavrin::bench::PageRunner runner;
+    // The program's page API, as the program builds it, with the echo channel in front; it lives
+    // until the process ends.
+    auto* browser = new kavrin::BrowserApp(
+        kavrin::PageParts::forProgram(nullptr), {}, [&runner](kavrin::PageServices& bridge) {
+            return kavrin::bench::makeEchoChannel(
+                bridge, [&runner](const QString& r) { runner.onReport(r); });
+        });
+    kavrin::PageApi& api = browser->api();
     PageServer server(kavrin::bench::benchPageHtml());
     api.dashboard().set(kavrin::Origin::fromUrl(server.url()));
     BenchItem item(api);
     const QString key = QString::fromStdString(item.key());
     const QString expected = QString::fromLatin1(kItemValue) + QStringLiteral("\r\n");
 
-    kavrin::bench::PageRunner runner;
-    kavrin::bench::installEchoChannel(bridge, [&runner](const QString& r) { runner.onReport(r); });
-    runner.load(QString::fromStdString(server.url()), kavrin::bench::echoDocumentScript());
+    runner.load(*browser, QString::fromStdString(server.url()),
+                kavrin::bench::echoDocumentScript());
 
     // Bridge and echo of one kind, in alternating order from one repeat to the next.
     const std::vector<std::pair<QString, QString>> pairs = {
@@ -265,10 +273,8 @@ int main(int argc, char** argv) {
     kavrin::registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // The program's page API, as the program builds it; it lives until the process ends.
-    auto* bridge = new kavrin::Bridge(kavrin::PageParts::forProgram(nullptr));
     try {
-        return runBenchmark(*bridge, n);
+        return runBenchmark(n);
     } catch (const std::exception& e) {
         std::cerr << "bridge_bench: " << e.what() << "\n";
         return 1;

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "browser/bridge/bridge.h"
 #include "browser/windows/kavrin_page.h"
+#include "browser/windows/page_services.h"
 #include "core/api/reply_script.h"
 
 namespace kavrin::bench {
@@ -26,7 +26,7 @@ namespace {
 // The bridge's page services with the echo channel in front of its prompts.
 class EchoServices final : public PageServices {
 public:
-    EchoServices(Bridge& bridge, ReportHandler onReport)
+    EchoServices(PageServices& bridge, ReportHandler onReport)
         : m_bridge(bridge), m_onReport(std::move(onReport)) {}
 
     void configureProfile(QWebEngineProfile* profile) override {
@@ -68,14 +68,14 @@ public:
     }
 
 private:
-    Bridge& m_bridge;
+    PageServices& m_bridge;
     ReportHandler m_onReport;
 };
 
 }  // namespace
 
-void installEchoChannel(Bridge& bridge, ReportHandler onReport) {
-    setEngineHost({new EchoServices(bridge, std::move(onReport)), {}});
+std::unique_ptr<PageServices> makeEchoChannel(PageServices& bridge, ReportHandler onReport) {
+    return std::make_unique<EchoServices>(bridge, std::move(onReport));
 }
 
 }  // namespace kavrin::bench

@@ -10,9 +10,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace kavrin {
-class Bridge;
+class PageServices;
 }
 
 namespace kavrin::bench {
@@ -25,8 +26,8 @@ QString reportMarker();
 
 using ReportHandler = std::function<void(const QString& reportJson)>;
 
-// Registers the channel, in front of `bridge`, as the engine host. Both live until the process
-// ends.
-void installEchoChannel(Bridge& bridge, ReportHandler onReport);
+// The channel in front of `bridge`, as the page services of a browser app; `bridge` must
+// outlive it.
+std::unique_ptr<PageServices> makeEchoChannel(PageServices& bridge, ReportHandler onReport);
 
 }  // namespace kavrin::bench

@@ -28,8 +28,9 @@ QString scriptArguments(const QJsonArray& args) {
 PageRunner::PageRunner() = default;
 PageRunner::~PageRunner() = default;
 
-void PageRunner::load(const QString& url, const QString& documentScript, int timeoutMs) {
-    m_form = std::make_unique<BrowserWindow>();
+void PageRunner::load(BrowserApp& app, const QString& url, const QString& documentScript,
+                      int timeoutMs) {
+    m_form = std::make_unique<BrowserWindow>(app);
     m_form->setUrl(url);
     QEventLoop loop;
     bool loaded = false;

@@ -13,8 +13,9 @@
 class QEventLoop;
 
 namespace kavrin {
+class BrowserApp;
 class BrowserWindow;
-}
+}  // namespace kavrin
 
 namespace kavrin::bench {
 
@@ -40,9 +41,11 @@ public:
     PageRunner(const PageRunner&) = delete;
     PageRunner& operator=(const PageRunner&) = delete;
 
-    // Opens the window on the address, with `documentScript` run in its main frame at document
-    // creation before any other script; throws std::runtime_error when it does not load.
-    void load(const QString& url, const QString& documentScript = QString(), int timeoutMs = 30000);
+    // Opens a window of `app` on the address, with `documentScript` run in its main frame at
+    // document creation before any other script; throws std::runtime_error when it does not
+    // load.
+    void load(BrowserApp& app, const QString& url, const QString& documentScript = QString(),
+              int timeoutMs = 30000);
 
     // One measurement; throws std::runtime_error on a time-out, a missing callback or a
     // wrong reply.

@@ -44,15 +44,15 @@ Qt::Edges edgesOf(HitZone zone) {
 
 const char* tooltipOf(Picture picture) {
     switch (picture) {
-        case Picture::img_close2:
+        case Picture::CloseHover:
             return "关闭";
-        case Picture::img_max2:
+        case Picture::MaximiseHover:
             return "最大化";
-        case Picture::img_restore2:
+        case Picture::RestoreHover:
             return "还原";
-        case Picture::img_min2:
+        case Picture::MinimiseHover:
             return "最小化";
-        case Picture::img_extra2:
+        case Picture::ExtraHover:
             return "配置";
         default:
             return nullptr;

@@ -31,16 +31,16 @@ HitZone hitTest(int x, int y, int w, int h) {
 
 int pictureLeft(Picture picture, int windowWidth) {
     switch (picture) {
-        case Picture::img_close:
-        case Picture::img_close2:
+        case Picture::Close:
+        case Picture::CloseHover:
             return windowWidth - kPictureWidth;
-        case Picture::img_max:
-        case Picture::img_max2:
-        case Picture::img_restore:
-        case Picture::img_restore2:
+        case Picture::Maximise:
+        case Picture::MaximiseHover:
+        case Picture::Restore:
+        case Picture::RestoreHover:
             return windowWidth - 2 * kPictureWidth;
-        case Picture::img_min:
-        case Picture::img_min2:
+        case Picture::Minimise:
+        case Picture::MinimiseHover:
             return windowWidth - 3 * kPictureWidth;
         default:
             return windowWidth - 4 * kPictureWidth;
@@ -48,51 +48,51 @@ int pictureLeft(Picture picture, int windowWidth) {
 }
 
 CaptionButtons::CaptionButtons() {
-    show(Picture::img_close);
-    show(Picture::img_max);
-    show(Picture::img_min);
-    show(Picture::img_extra);
+    show(Picture::Close);
+    show(Picture::Maximise);
+    show(Picture::Minimise);
+    show(Picture::Extra);
 }
 
 void CaptionButtons::startMaximised() {
-    hide(Picture::img_max);
-    show(Picture::img_restore);
+    hide(Picture::Maximise);
+    show(Picture::Restore);
 }
 
 void CaptionButtons::followWindowState(bool maximised) {
     for (int i = 1; i < static_cast<int>(Picture::Count); i += 2) {
         m_visible[i] = false;
     }
-    show(Picture::img_close);
-    show(Picture::img_min);
-    show(Picture::img_extra);
-    m_visible[index(Picture::img_max)] = !maximised;
-    m_visible[index(Picture::img_restore)] = maximised;
+    show(Picture::Close);
+    show(Picture::Minimise);
+    show(Picture::Extra);
+    m_visible[index(Picture::Maximise)] = !maximised;
+    m_visible[index(Picture::Restore)] = maximised;
 }
 
 void CaptionButtons::enter(Picture normal) {
     switch (normal) {
-        case Picture::img_close:
-            hide(Picture::img_close);
-            show(Picture::img_close2);
+        case Picture::Close:
+            hide(Picture::Close);
+            show(Picture::CloseHover);
             break;
-        case Picture::img_max:
-            hide(Picture::img_max);
-            hide(Picture::img_restore);
-            hide(Picture::img_restore2);
-            show(Picture::img_max2);
+        case Picture::Maximise:
+            hide(Picture::Maximise);
+            hide(Picture::Restore);
+            hide(Picture::RestoreHover);
+            show(Picture::MaximiseHover);
             break;
-        case Picture::img_restore:
-            hide(Picture::img_restore);
-            show(Picture::img_restore2);
+        case Picture::Restore:
+            hide(Picture::Restore);
+            show(Picture::RestoreHover);
             break;
-        case Picture::img_min:
-            hide(Picture::img_min);
-            show(Picture::img_min2);
+        case Picture::Minimise:
+            hide(Picture::Minimise);
+            show(Picture::MinimiseHover);
             break;
-        case Picture::img_extra:
-            hide(Picture::img_extra);
-            show(Picture::img_extra2);
+        case Picture::Extra:
+            hide(Picture::Extra);
+            show(Picture::ExtraHover);
             break;
         default:
             break;
@@ -101,29 +101,29 @@ void CaptionButtons::enter(Picture normal) {
 
 void CaptionButtons::leave(Picture hover, bool maximised, bool normalState) {
     switch (hover) {
-        case Picture::img_close2:
-            hide(Picture::img_close2);
-            show(Picture::img_close);
+        case Picture::CloseHover:
+            hide(Picture::CloseHover);
+            show(Picture::Close);
             break;
-        case Picture::img_max2:
-            hide(Picture::img_max2);
+        case Picture::MaximiseHover:
+            hide(Picture::MaximiseHover);
             if (normalState) {
-                show(Picture::img_max);
+                show(Picture::Maximise);
             }
             break;
-        case Picture::img_restore2:
-            hide(Picture::img_restore2);
+        case Picture::RestoreHover:
+            hide(Picture::RestoreHover);
             if (maximised) {
-                show(Picture::img_restore);
+                show(Picture::Restore);
             }
             break;
-        case Picture::img_min2:
-            hide(Picture::img_min2);
-            show(Picture::img_min);
+        case Picture::MinimiseHover:
+            hide(Picture::MinimiseHover);
+            show(Picture::Minimise);
             break;
-        case Picture::img_extra2:
-            hide(Picture::img_extra2);
-            show(Picture::img_extra);
+        case Picture::ExtraHover:
+            hide(Picture::ExtraHover);
+            show(Picture::Extra);
             break;
         default:
             break;
@@ -132,23 +132,23 @@ void CaptionButtons::leave(Picture hover, bool maximised, bool normalState) {
 
 CaptionAction CaptionButtons::click(Picture hover) {
     switch (hover) {
-        case Picture::img_close2:
+        case Picture::CloseHover:
             return CaptionAction::Close;
-        case Picture::img_max2:
-            hide(Picture::img_max);
-            hide(Picture::img_max2);
-            hide(Picture::img_restore2);
-            show(Picture::img_restore);
+        case Picture::MaximiseHover:
+            hide(Picture::Maximise);
+            hide(Picture::MaximiseHover);
+            hide(Picture::RestoreHover);
+            show(Picture::Restore);
             return CaptionAction::Maximise;
-        case Picture::img_restore2:
-            hide(Picture::img_restore);
-            hide(Picture::img_restore2);
-            hide(Picture::img_max2);
-            show(Picture::img_max);
+        case Picture::RestoreHover:
+            hide(Picture::Restore);
+            hide(Picture::RestoreHover);
+            hide(Picture::MaximiseHover);
+            show(Picture::Maximise);
             return CaptionAction::Restore;
-        case Picture::img_min2:
+        case Picture::MinimiseHover:
             return CaptionAction::Minimise;
-        case Picture::img_extra2:
+        case Picture::ExtraHover:
             return CaptionAction::Settings;
         default:
             return CaptionAction::None;

@@ -16,16 +16,16 @@ HitZone hitTest(int x, int y, int width, int height);
 
 // The caption pictures: five pairs of a normal and a hover picture.
 enum class Picture {
-    img_close,
-    img_close2,
-    img_max,
-    img_max2,
-    img_restore,
-    img_restore2,
-    img_min,
-    img_min2,
-    img_extra,
-    img_extra2,
+    Close,
+    CloseHover,
+    Maximise,
+    MaximiseHover,
+    Restore,
+    RestoreHover,
+    Minimise,
+    MinimiseHover,
+    Extra,
+    ExtraHover,
     Count
 };
 

@@ -7,13 +7,12 @@
 #include <QScreen>
 #include <QWebEnginePage>
 
+#include "browser/app/browser_app.h"
 #include "browser/appwindows/caption_bar.h"
 #include "browser/appwindows/file_url_receiver.h"
 #include "browser/appwindows/settings_dialog.h"
 #include "browser/windows/kavrin_page.h"
-#include "browser/windows/window_registry.h"
 #include "core/api/page_api.h"
-#include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
 
 namespace kavrin {
@@ -22,8 +21,8 @@ namespace {
 constexpr int kCaptionHeight = 24;
 }
 
-MainWindow::MainWindow(const ParamBag& params, PageApi& api, bool isDebug, QWidget* parent)
-    : BrowserWindow(parent), m_api(api) {
+MainWindow::MainWindow(BrowserApp& app, const StartAddress& start, QWidget* parent)
+    : BrowserWindow(app, parent) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setMinimumSize(1000, 700);
@@ -36,12 +35,15 @@ MainWindow::MainWindow(const ParamBag& params, PageApi& api, bool isDebug, QWidg
     m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
     connect(m_caption, &CaptionBar::extraClicked, this, &MainWindow::openSettings);
 
-    const StartAddress start = getStartUrl(params, isDebug, m_api.store());
     m_currentProtocol = QString::fromStdString(start.currprotocol);
     setUrl(QString::fromStdString(start.url));
 }
 
 MainWindow::~MainWindow() = default;
+
+PageApi& MainWindow::pageApi() const {
+    return m_app.api();
+}
 
 void MainWindow::openSettings() {
     SettingsDialog dialog(*this);
@@ -49,7 +51,7 @@ void MainWindow::openSettings() {
 }
 
 void MainWindow::loadDashboard(const QString& url) {
-    m_api.dashboard().set(Origin::fromUrl(url.toStdString()));
+    m_app.api().dashboard().set(Origin::fromUrl(url.toStdString()));
     if (page()) {
         page()->load(QUrl(url));
     }
@@ -68,17 +70,17 @@ void MainWindow::afterGetFileUrl(const Json& entry) {
     if (form == entry.end() || !form->is_string()) {
         return;
     }
-    const QPointer<BrowserWindow> viewer = m_viewers.value(QString::fromStdString(*form));
-    if (auto* receiver = dynamic_cast<FileUrlReceiver*>(viewer.data())) {
+    BrowserWindow* viewer = m_app.windows().viewer(QString::fromStdString(*form));
+    if (auto* receiver = dynamic_cast<FileUrlReceiver*>(viewer)) {
         receiver->applyFileUrl(entry);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Every other browser window closes first; the last one to go asks this window again.
-    if (windowRegistry().count() > 0) {
+    if (m_app.windows().count() > 0) {
         event->ignore();
-        windowRegistry().closeAll();
+        m_app.windows().closeAll();
         return;
     }
     event->accept();

@@ -1,10 +1,8 @@
 // MainWindow: the application's main window and the home of the dashboard. Borderless, with
-// its own frame, title strip and caption pictures; it keeps the open viewer windows by key and
-// relays their file-address questions to the dashboard page and the answers back.
+// its own frame, title strip and caption pictures; it relays the viewer windows' file-address
+// questions to the dashboard page and the answers back to the viewer that asked.
 #pragma once
 
-#include <QMap>
-#include <QPointer>
 #include <QString>
 
 #include "browser/windows/browser_window.h"
@@ -14,21 +12,17 @@ namespace kavrin {
 
 class CaptionBar;
 class PageApi;
-class ParamBag;
+struct StartAddress;
 
 inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
 
 class MainWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    // Starts from the address of the parameters (the login address with `isDebug`) or of the
-    // server record in the page API's store; `api` must outlive the window.
-    MainWindow(const ParamBag& params, PageApi& api, bool isDebug = false,
-               QWidget* parent = nullptr);
+    // The main window of `app`, starting from `start`.
+    MainWindow(BrowserApp& app, const StartAddress& start, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The open viewer windows by key; they add and remove themselves.
-    QMap<QString, QPointer<BrowserWindow>>& viewers() { return m_viewers; }
     // Asks the dashboard page to resolve a file entry ("$hxMsgTool.getFileUrl(entry);").
     void getFileUrl(const Json& entry);
     // Hands the page's answer to the viewer window named by its "_form".
@@ -37,7 +31,7 @@ public:
     // becomes the page API's dashboard.
     void loadDashboard(const QString& url);
     // The page API whose store holds the server record.
-    PageApi& pageApi() const { return m_api; }
+    PageApi& pageApi() const;
 
     // The protocol of the stored server settings ("http" or "https").
     QString currentProtocol() const { return m_currentProtocol; }
@@ -49,10 +43,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QMap<QString, QPointer<BrowserWindow>> m_viewers;
     QString m_currentProtocol;
     CaptionBar* m_caption = nullptr;
-    PageApi& m_api;
 };
 
 }  // namespace kavrin

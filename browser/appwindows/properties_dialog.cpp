@@ -1,8 +1,6 @@
 #include "browser/appwindows/properties_dialog.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -11,18 +9,8 @@
 
 namespace kavrin {
 
-PropertiesDialog* PropertiesDialog::instance() {
-    static QPointer<PropertiesDialog> dialog;
-    if (!dialog) {
-        dialog = new PropertiesDialog();
-        // Owned by the application: it goes when the application ends.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog.data(),
-                         &QObject::deleteLater);
-    }
-    return dialog;
-}
-
-PropertiesDialog::PropertiesDialog() : QDialog(nullptr) {
+PropertiesDialog::PropertiesDialog(const WindowRegistry& windows)
+    : QDialog(nullptr), m_windows(windows) {
     setWindowTitle(QStringLiteral("文档属性"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("SimSun"));
@@ -31,36 +19,36 @@ PropertiesDialog::PropertiesDialog() : QDialog(nullptr) {
     resize(635, 299);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
-    lstProp = new QTableWidget(0, 2, this);
-    lstProp->setObjectName(QStringLiteral("lstProp"));
-    lstProp->setHorizontalHeaderLabels({QStringLiteral("属性名"), QStringLiteral("属性值")});
-    lstProp->setColumnWidth(0, 236);
-    lstProp->setColumnWidth(1, 387);
-    lstProp->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    lstProp->horizontalHeader()->setStyleSheet(
+    m_table = new QTableWidget(0, 2, this);
+    m_table->setObjectName(QStringLiteral("lstProp"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("属性名"), QStringLiteral("属性值")});
+    m_table->setColumnWidth(0, 236);
+    m_table->setColumnWidth(1, 387);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: white; }"));
-    lstProp->verticalHeader()->hide();
-    lstProp->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstProp->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstProp->setShowGrid(true);
-    layout->addWidget(lstProp);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setShowGrid(true);
+    layout->addWidget(m_table);
 }
 
-void PropertiesDialog::showByData(const Json& entry) {
-    lstProp->setRowCount(0);
+void PropertiesDialog::showEntry(const Json& entry) {
+    m_table->setRowCount(0);
     for (const PropertyRow& row : kPropertyRows) {
-        const int r = lstProp->rowCount();
-        lstProp->insertRow(r);
-        lstProp->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(row.label)));
+        const int r = m_table->rowCount();
+        m_table->insertRow(r);
+        m_table->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(row.label)));
         std::string value;
         if (entry.is_object() && entry.contains(row.member) && !entry[row.member].is_null()) {
             const Json& v = entry[row.member];
             value = v.is_string() ? v.get<std::string>() : toJsonText(v);
         }
-        lstProp->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
+        m_table->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
     }
     if (!isVisible()) {
-        if (QWidget* main = windowRegistry().mainForm()) {
+        if (QWidget* main = m_windows.mainWindow()) {
             move(main->geometry().center() - rect().center());
         }
     }

@@ -1,5 +1,5 @@
-// PropertiesDialog: the document properties dialog, one per program, created on first use and
-// kept (closing only hides it).
+// PropertiesDialog: the document properties dialog, one per browser app, created on first use
+// and kept (closing only hides it).
 #pragma once
 
 #include <QDialog>
@@ -10,19 +10,23 @@ class QTableWidget;
 
 namespace kavrin {
 
+class WindowRegistry;
+
 class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    // The program's dialog, created on first use.
-    static PropertiesDialog* instance();
+    // A dialog that first shows over the main window of `windows`, which must outlive it.
+    explicit PropertiesDialog(const WindowRegistry& windows);
 
     // Fills the sixteen rows from an entry and shows the dialog (brought to the front).
-    void showByData(const Json& entry);
+    void showEntry(const Json& entry);
 
-    QTableWidget* lstProp = nullptr;
+    // The name-value table.
+    QTableWidget* table() const { return m_table; }
 
 private:
-    PropertiesDialog();
+    const WindowRegistry& m_windows;
+    QTableWidget* m_table = nullptr;
 };
 
 }  // namespace kavrin

@@ -34,8 +34,8 @@ QLabel* label(QWidget* parent, const char* text, int x, int y) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(MainWindow& mainForm, QWidget* parent)
-    : QDialog(parent), m_mainForm(mainForm) {
+SettingsDialog::SettingsDialog(MainWindow& mainWindow, QWidget* parent)
+    : QDialog(parent), m_mainWindow(mainWindow) {
     setWindowTitle(QStringLiteral("登录配置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(dialogFont(16));
@@ -54,60 +54,60 @@ SettingsDialog::SettingsDialog(MainWindow& mainForm, QWidget* parent)
     label(this, "连接协议头：", 80, 123)->setObjectName(QStringLiteral("lbl3"));
     label(this, "IM服务器端口：", 59, 168)->setObjectName(QStringLiteral("Label1"));
 
-    edt_Host = new QLineEdit(this);
-    edt_Host->setObjectName(QStringLiteral("edt_Host"));
-    edt_Host->setGeometry(182, 73, 339, 29);
-    rbHTTP = new QRadioButton(QStringLiteral("HTTP"), this);
-    rbHTTP->setObjectName(QStringLiteral("rbHTTP"));
-    rbHTTP->setGeometry(182, 126, 113, 17);
-    rbHTTP->setChecked(true);
-    rbHTTPS = new QRadioButton(QStringLiteral("HTTPS"), this);
-    rbHTTPS->setObjectName(QStringLiteral("rbHTTPS"));
-    rbHTTPS->setGeometry(310, 126, 113, 17);
-    edt_Port = new QLineEdit(this);
-    edt_Port->setObjectName(QStringLiteral("edt_Port"));
-    edt_Port->setGeometry(182, 165, 339, 29);
-    edt_Port->setMaxLength(5);
+    m_host = new QLineEdit(this);
+    m_host->setObjectName(QStringLiteral("edt_Host"));
+    m_host->setGeometry(182, 73, 339, 29);
+    m_http = new QRadioButton(QStringLiteral("HTTP"), this);
+    m_http->setObjectName(QStringLiteral("rbHTTP"));
+    m_http->setGeometry(182, 126, 113, 17);
+    m_http->setChecked(true);
+    m_https = new QRadioButton(QStringLiteral("HTTPS"), this);
+    m_https->setObjectName(QStringLiteral("rbHTTPS"));
+    m_https->setGeometry(310, 126, 113, 17);
+    m_port = new QLineEdit(this);
+    m_port->setObjectName(QStringLiteral("edt_Port"));
+    m_port->setGeometry(182, 165, 339, 29);
+    m_port->setMaxLength(5);
     // Only digits can be typed; a stored value is shown as it is.
-    edt_Port->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt_Port));
-    btn_OK = new QPushButton(QStringLiteral("保存并重新加载"), this);
-    btn_OK->setObjectName(QStringLiteral("btn_OK"));
-    btn_OK->setGeometry(265, 217, 137, 33);
-    btn_OK->setAutoDefault(false);
-    act_Cancel = new QAction(QStringLiteral("取消"), this);
-    act_Cancel->setObjectName(QStringLiteral("act_Cancel"));
-    btn_Cancel = new QPushButton(act_Cancel->text(), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    btn_Cancel->setGeometry(424, 217, 97, 33);
-    btn_Cancel->setAutoDefault(false);
+    m_port->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_port));
+    m_save = new QPushButton(QStringLiteral("保存并重新加载"), this);
+    m_save->setObjectName(QStringLiteral("btn_OK"));
+    m_save->setGeometry(265, 217, 137, 33);
+    m_save->setAutoDefault(false);
+    m_cancelAction = new QAction(QStringLiteral("取消"), this);
+    m_cancelAction->setObjectName(QStringLiteral("act_Cancel"));
+    m_cancel = new QPushButton(m_cancelAction->text(), this);
+    m_cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    m_cancel->setGeometry(424, 217, 97, 33);
+    m_cancel->setAutoDefault(false);
 
     // Tab order: host, OK, cancel, port, HTTP, HTTPS.
-    setTabOrder(edt_Host, btn_OK);
-    setTabOrder(btn_OK, btn_Cancel);
-    setTabOrder(btn_Cancel, edt_Port);
-    setTabOrder(edt_Port, rbHTTP);
-    setTabOrder(rbHTTP, rbHTTPS);
+    setTabOrder(m_host, m_save);
+    setTabOrder(m_save, m_cancel);
+    setTabOrder(m_cancel, m_port);
+    setTabOrder(m_port, m_http);
+    setTabOrder(m_http, m_https);
 
-    connect(btn_OK, &QPushButton::clicked, this, &SettingsDialog::btn_OKClick);
-    connect(act_Cancel, &QAction::triggered, this, &QDialog::reject);
-    connect(btn_Cancel, &QPushButton::clicked, act_Cancel, &QAction::trigger);
+    connect(m_save, &QPushButton::clicked, this, &SettingsDialog::save);
+    connect(m_cancelAction, &QAction::triggered, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, m_cancelAction, &QAction::trigger);
 
-    FormCreate();
-    move(m_mainForm.geometry().center() - rect().center());
+    showStoredSettings();
+    move(m_mainWindow.geometry().center() - rect().center());
 }
 
-void SettingsDialog::FormCreate() {
-    const ServerSettings settings = loadServerSettings(m_mainForm.pageApi().store());
-    edt_Host->setText(QString::fromStdString(settings.host));
+void SettingsDialog::showStoredSettings() {
+    const ServerSettings settings = loadServerSettings(m_mainWindow.pageApi().store());
+    m_host->setText(QString::fromStdString(settings.host));
     // A stored port with other characters is still shown as it is.
-    edt_Port->setValidator(nullptr);
-    edt_Port->setMaxLength(32767);
-    edt_Port->setText(QString::fromStdString(settings.port));
-    edt_Port->setMaxLength(std::max(5, static_cast<int>(edt_Port->text().size())));
-    edt_Port->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt_Port));
-    (settings.https ? rbHTTPS : rbHTTP)->setChecked(true);
+    m_port->setValidator(nullptr);
+    m_port->setMaxLength(32767);
+    m_port->setText(QString::fromStdString(settings.port));
+    m_port->setMaxLength(std::max(5, static_cast<int>(m_port->text().size())));
+    m_port->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_port));
+    (settings.https ? m_https : m_http)->setChecked(true);
 }
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
@@ -120,21 +120,21 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void SettingsDialog::btn_OKClick() {
-    const ServerSettings settings{edt_Host->text().toStdString(), edt_Port->text().toStdString(),
-                                  rbHTTPS->isChecked()};
+void SettingsDialog::save() {
+    const ServerSettings settings{m_host->text().toStdString(), m_port->text().toStdString(),
+                                  m_https->isChecked()};
     if (const auto message = validateServerSettings(settings)) {
         QMessageBox::information(this, QString::fromUtf8(kApplicationTitle),
                                  QString::fromStdString(*message), QMessageBox::Ok);
         return;
     }
-    if (const auto failure = storeServerSettings(settings, m_mainForm.pageApi().store())) {
+    if (const auto failure = storeServerSettings(settings, m_mainWindow.pageApi().store())) {
         // The page is reloaded all the same, but the user learns that it will not last.
         QMessageBox::warning(
             this, QString::fromUtf8(kApplicationTitle),
             QStringLiteral("配置保存失败：%1").arg(QString::fromStdString(*failure)));
     }
-    m_mainForm.loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
+    m_mainWindow.loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
     accept();
 }
 

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -19,25 +18,31 @@ class SettingsDialog : public QDialog {
 public:
     // Edits the server record in the store of the main window's page API, and loads the saved
     // address in the main window.
-    explicit SettingsDialog(MainWindow& mainForm, QWidget* parent = nullptr);
+    explicit SettingsDialog(MainWindow& mainWindow, QWidget* parent = nullptr);
 
-    QLineEdit* edt_Host = nullptr;
-    QLineEdit* edt_Port = nullptr;
-    QRadioButton* rbHTTP = nullptr;
-    QRadioButton* rbHTTPS = nullptr;
-    QPushButton* btn_OK = nullptr;
-    QPushButton* btn_Cancel = nullptr;
-    QAction* act_Cancel = nullptr;
+    QLineEdit* hostEdit() const { return m_host; }
+    QLineEdit* portEdit() const { return m_port; }
+    QRadioButton* httpButton() const { return m_http; }
+    QRadioButton* httpsButton() const { return m_https; }
 
-    void btn_OKClick();
+    // The save button: stores valid settings and reloads the main window's page from them;
+    // invalid ones get a message box and nothing changes.
+    void save();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormCreate();
+    void showStoredSettings();
 
-    MainWindow& m_mainForm;
+    MainWindow& m_mainWindow;
+    QLineEdit* m_host = nullptr;
+    QLineEdit* m_port = nullptr;
+    QRadioButton* m_http = nullptr;
+    QRadioButton* m_https = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QAction* m_cancelAction = nullptr;
 };
 
 }  // namespace kavrin

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "browser/app/browser_app.h"
 #include "browser/appwindows/caption_bar.h"
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/properties_dialog.h"
-#include "browser/windows/window_registry.h"
 #include "core/system/system_info.h"
 #include "core/text/md5_hex.h"
 
@@ -18,10 +18,6 @@ namespace {
 constexpr int kHeaderHeight = 48;
 constexpr int kListLeft = 104;
 constexpr int kListRightGap = 166;
-
-MainWindow* mainWindow() {
-    return qobject_cast<MainWindow*>(windowRegistry().mainForm());
-}
 }  // namespace
 
 void DocListBox::showPopup() {
@@ -36,8 +32,8 @@ void DocListBox::hidePopup() {
     QMetaObject::invokeMethod(this, &DocListBox::closedUp, Qt::QueuedConnection);
 }
 
-ViewerWindow::ViewerWindow(QWidget* parent)
-    : BrowserWindow(parent),
+ViewerWindow::ViewerWindow(BrowserApp& app, QWidget* parent)
+    : BrowserWindow(app, parent),
       m_keyId(QString::fromStdString(md5Hex(newGuidText()))),
       m_list(m_keyId.toStdString()) {
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -53,9 +49,9 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     m_caption->startMaximised();
     connect(m_caption, &CaptionBar::extraClicked, this, &ViewerWindow::showProperties);
     // The gear pair has no action and lets the mouse through to the header.
-    m_gearPicture = new CaptionPicture(Picture::img_extra, Glyph::Gear, false, this);
+    m_gearPicture = new CaptionPicture(Picture::Extra, Glyph::Gear, false, this);
     m_gearPicture->setObjectName(QStringLiteral("img_config"));
-    m_gearHoverPicture = new CaptionPicture(Picture::img_extra2, Glyph::Gear, true, this);
+    m_gearHoverPicture = new CaptionPicture(Picture::ExtraHover, Glyph::Gear, true, this);
     m_gearHoverPicture->setObjectName(QStringLiteral("img_config2"));
     m_gearHoverPicture->setToolTip(QStringLiteral("配置"));
     for (CaptionPicture* p : {m_gearPicture, m_gearHoverPicture}) {
@@ -70,17 +66,13 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     connect(m_listBox, &DocListBox::closedUp, this, &ViewerWindow::onListClosedUp);
     layoutHeader();
 
-    if (MainWindow* main = mainWindow()) {
-        main->viewers().insert(m_keyId, this);
-    }
+    m_app.windows().addViewer(m_keyId, this);
 }
 
 ViewerWindow::~ViewerWindow() {
     // The list hides itself while the base window goes: this window is no longer there to hear.
     m_listBox->disconnect(this);
-    if (MainWindow* main = mainWindow()) {
-        main->viewers().remove(m_keyId);
-    }
+    m_app.windows().removeViewer(m_keyId);
 }
 
 ViewerWindow* ViewerWindow::setListData(const Json& data) {
@@ -110,7 +102,7 @@ void ViewerWindow::onListClosedUp() {
             // The page resolves the entry first: nothing is loaded until it answers.
             keepUrl(QString::fromStdString(next.entry.value("url", std::string())));
             m_listBox->setEnabled(false);
-            if (MainWindow* main = mainWindow()) {
+            if (auto* main = qobject_cast<MainWindow*>(m_app.windows().mainWindow())) {
                 main->getFileUrl(next.entry);
             }
             break;
@@ -128,12 +120,12 @@ void ViewerWindow::applyFileUrl(const Json& entry) {
 }
 
 void ViewerWindow::showProperties() {
-    PropertiesDialog::instance()->showByData(m_list.currentEntry());
+    m_app.propertiesDialog().showEntry(m_list.currentEntry());
 }
 
 void ViewerWindow::layoutHeader() {
     m_caption->layout();
-    const int configLeft = pictureLeft(Picture::img_extra, width()) - kPictureWidth;
+    const int configLeft = pictureLeft(Picture::Extra, width()) - kPictureWidth;
     m_gearPicture->move(configLeft, kPictureTop);
     m_gearHoverPicture->move(configLeft, kPictureTop);
     m_listBox->setGeometry(kListLeft, 2, std::max(0, width() - kListRightGap - kListLeft), 20);
@@ -145,11 +137,11 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
     layoutHeader();
 }
 
-void openDocBrowser(const Json& request) {
+void openDocBrowser(BrowserApp& app, const Json& request) {
     if (const auto problem = checkDocRequest(request)) {
         throw BridgeError(*problem);
     }
-    auto* viewer = new ViewerWindow();
+    auto* viewer = new ViewerWindow(app);
     viewer->setListData(request)->showMaximized();
 }
 

@@ -31,7 +31,8 @@ signals:
 class ViewerWindow : public BrowserWindow, public FileUrlReceiver {
     Q_OBJECT
 public:
-    explicit ViewerWindow(QWidget* parent = nullptr);
+    // A viewer of `app`; it is known to the app's window registry by its key while it lives.
+    explicit ViewerWindow(BrowserApp& app, QWidget* parent = nullptr);
     ~ViewerWindow() override;
 
     ViewerWindow* setListData(const Json& data);
@@ -60,8 +61,8 @@ private:
     CaptionPicture* m_gearHoverPicture = nullptr;
 };
 
-// Opens a viewer window for a showDocBrowser request; throws BridgeError when the request
-// cannot open one.
-void openDocBrowser(const Json& request);
+// Opens a viewer window of `app` for a showDocBrowser request; throws BridgeError when the
+// request cannot open one.
+void openDocBrowser(BrowserApp& app, const Json& request);
 
 }  // namespace kavrin

@@ -2,18 +2,19 @@
 
 #include <QWebEngineProfile>
 
-#include "browser/bridge/bridge_channel.h"
-#include "browser/bridge/hxapi_msg.h"
 #include "browser/bridge/mime_type_judge.h"
 
 namespace kavrin {
 
-Bridge::Bridge(PageParts parts)
-    : m_api(withWindows(std::move(parts), &m_commands)),
+Bridge::Bridge(PageParts parts, WindowRegistry& windows, DocumentWindows& documents)
+    : m_pageScripts(m_pages),
+      m_commands(windows, m_frameScripts, documents),
+      m_api(withWindows(std::move(parts), &m_commands)),
       m_dispatcher(m_api),
       m_calls(m_api, m_dispatcher),
-      m_scheme(m_calls),
-      m_beacon(m_calls) {}
+      m_channel(m_calls),
+      m_scheme(m_calls, m_pages, m_frameScripts),
+      m_beacon(m_calls, m_pages) {}
 
 PageParts Bridge::withWindows(PageParts parts, WindowCommands* windows) {
     parts.windows = windows;
@@ -37,16 +38,16 @@ QString webOriginOf(const std::optional<Origin>& origin) {
 }  // namespace
 
 void Bridge::configurePage(KavrinPage* page) {
-    THXApiMsg::attachPage(page, webOriginOf(m_api.dashboard().get()));
+    m_pageScripts.attach(page, webOriginOf(m_api.dashboard().get()));
 }
 
 void Bridge::prepareNavigation(KavrinPage* page) {
-    THXApiMsg::updatePage(page, webOriginOf(m_api.dashboard().get()));
+    m_pageScripts.update(page, webOriginOf(m_api.dashboard().get()));
 }
 
 bool Bridge::answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
                           const QString& value, QString* result) {
-    return BridgeChannel::handlePrompt(m_calls, page, securityOrigin, message, value, result);
+    return m_channel.handlePrompt(page, securityOrigin, message, value, result);
 }
 
 std::optional<Origin> Bridge::dashboardOrigin() const {

@@ -22,7 +22,7 @@ void BridgeBeacon::interceptRequest(QWebEngineUrlRequestInfo& info) {
         return;
     }
     const auto packet = BridgePacket::fromUrl(url);
-    const auto page = packet ? BridgePages::find(packet->token) : std::nullopt;
+    const auto page = packet ? m_pages.find(packet->token) : std::nullopt;
     if (!page) {
         return;
     }

@@ -8,18 +8,20 @@
 namespace kavrin {
 
 class BridgeCalls;
+class BridgePages;
 
 inline constexpr const char* kBeaconHost = "hxapi.invalid";
 
-// The profiles' request interceptor: beacon requests become calls of `calls`. Must outlive the
-// profiles it is installed in.
+// The profiles' request interceptor: beacon requests of the pages of `pages` become calls of
+// `calls`. Both must outlive it, and it the profiles it is installed in.
 class BridgeBeacon : public QWebEngineUrlRequestInterceptor {
 public:
-    explicit BridgeBeacon(BridgeCalls& calls) : m_calls(calls) {}
+    BridgeBeacon(BridgeCalls& calls, const BridgePages& pages) : m_calls(calls), m_pages(pages) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
     BridgeCalls& m_calls;
+    const BridgePages& m_pages;
 };
 
 }  // namespace kavrin

@@ -1,14 +1,14 @@
 #include "browser/bridge/bridge_channel.h"
 
 #include "browser/bridge/bridge_calls.h"
-#include "browser/bridge/hxapi_msg.h"
+#include "browser/bridge/page_script.h"
 #include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 
-bool BridgeChannel::handlePrompt(BridgeCalls& calls, KavrinPage* page, const QUrl& securityOrigin,
+bool BridgeChannel::handlePrompt(KavrinPage* page, const QUrl& securityOrigin,
                                  const QString& message, const QString& value, QString* result) {
-    static const QString marker = THXApiMsg::marker();
+    static const QString marker = bridgeCallMarker();
     if (!message.startsWith(marker)) {
         return false;
     }
@@ -23,7 +23,7 @@ bool BridgeChannel::handlePrompt(BridgeCalls& calls, KavrinPage* page, const QUr
     source.frameOrigin = securityOrigin.toString(QUrl::FullyEncoded);
     source.fromMainFrame = message.at(flag + 1) == u't';
     source.documentKey = message.mid(key + 1, flag - key - 1).toStdString();
-    *result = calls.answer(page, source, message.mid(marker.size(), key - marker.size()), value);
+    *result = m_calls.answer(page, source, message.mid(marker.size(), key - marker.size()), value);
     return true;
 }
 

@@ -12,12 +12,15 @@ class KavrinPage;
 
 class BridgeChannel {
 public:
-    BridgeChannel() = delete;
+    // The prompts' calls are answered by `calls`, which must outlive this.
+    explicit BridgeChannel(BridgeCalls& calls) : m_calls(calls) {}
 
-    // True when the prompt was a bridge call, answered by `calls`; `result` is then the
-    // function's return value.
-    static bool handlePrompt(BridgeCalls& calls, KavrinPage* page, const QUrl& securityOrigin,
-                             const QString& message, const QString& value, QString* result);
+    // True when the prompt was a bridge call; `result` is then the function's return value.
+    bool handlePrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
+                      const QString& value, QString* result);
+
+private:
+    BridgeCalls& m_calls;
 };
 
 }  // namespace kavrin

@@ -22,8 +22,17 @@ constexpr std::chrono::milliseconds kReplyGathering{1};
 
 }  // namespace
 
-BridgeDispatcher::BridgeDispatcher(const PageApi& api) : m_api(api), m_thread([this] { run(); }) {
-    m_thread.detach();
+BridgeDispatcher::BridgeDispatcher(const PageApi& api) : m_api(api), m_thread([this] { run(); }) {}
+
+BridgeDispatcher::~BridgeDispatcher() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_long == 0; });
 }
 
 void BridgeDispatcher::post(Call call) {
@@ -78,7 +87,11 @@ void BridgeDispatcher::run() {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return !m_calls.empty() || !m_released.empty(); });
+            m_wake.wait(lock,
+                        [this] { return !m_calls.empty() || !m_released.empty() || m_stopping; });
+            if (m_stopping) {
+                return;
+            }
             batch.swap(m_calls);
             m_running = batch.size();
         }
@@ -139,9 +152,8 @@ void BridgeDispatcher::runLong(Call call) {
         if (callbackStyle) {
             m_released.push_back(key);
         }
-    }
-    if (callbackStyle) {
-        m_wake.notify_one();
+        // Under the lock: once it is released, the dispatcher may be gone.
+        m_wake.notify_all();
     }
 }
 
@@ -196,7 +208,7 @@ void BridgeDispatcher::deliver(Answer answer) {
     }
     if (first) {
         QMetaObject::invokeMethod(
-            qApp, [this] { deliverPending(); }, Qt::QueuedConnection);
+            &m_delivery, [this] { deliverPending(); }, Qt::QueuedConnection);
     }
 }
 
@@ -213,7 +225,7 @@ void BridgeDispatcher::deliverPending() {
         if (busy && waited < kReplyGathering) {
             const auto rest =
                 std::chrono::ceil<std::chrono::milliseconds>(kReplyGathering - waited);
-            QTimer::singleShot(rest, Qt::PreciseTimer, qApp, [this] { deliverPending(); });
+            QTimer::singleShot(rest, Qt::PreciseTimer, &m_delivery, [this] { deliverPending(); });
             return;
         }
         replies.swap(m_replies);

@@ -11,6 +11,7 @@
 // for up to a millisecond before it hands them on.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <chrono>
 #include <condition_variable>
@@ -51,10 +52,13 @@ public:
         std::string documentKey;  // the window's document that made the call
     };
 
-    // Starts the thread that runs the calls on `api`. The dispatcher must live until the process
-    // ends: a call may still be running (a download, a command) when the program ends, and the
-    // process takes the thread with it.
+    // Starts the thread that runs the calls on `api`, which must outlive the dispatcher.
     explicit BridgeDispatcher(const PageApi& api);
+    // Drops the calls still queued or held back, waits for the one running and for the long
+    // ones, and drops the replies not yet delivered. Window thread. The program never gets
+    // here: a call may still be running (a download, a command) when it ends, and the process
+    // takes the threads with it.
+    ~BridgeDispatcher();
     BridgeDispatcher(const BridgeDispatcher&) = delete;
     BridgeDispatcher& operator=(const BridgeDispatcher&) = delete;
 
@@ -111,6 +115,9 @@ private:
     std::size_t m_long = 0;               // long calls running on threads of their own
     std::deque<const void*> m_released;   // lanes whose long call has answered
     std::map<const void*, Lane> m_lanes;  // dispatcher thread only
+    bool m_stopping = false;
+    // Deliveries waiting for the window thread; they end with this object.
+    QObject m_delivery;
     std::thread m_thread;
 };
 

@@ -1,49 +1,33 @@
 #include "browser/bridge/bridge_pages.h"
 
-#include <QHash>
 #include <QUuid>
-#include <mutex>
 
 #include "browser/windows/kavrin_page.h"
 
 namespace kavrin {
 
-namespace {
-
-struct Registry {
-    std::mutex lock;
-    QHash<QString, QPointer<KavrinPage>> pages;
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
-
-}  // namespace
-
 QString BridgePages::add(KavrinPage* page) {
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
-    std::lock_guard lock(registry().lock);
-    registry().pages.insert(token, page);
+    std::lock_guard lock(m_lock);
+    m_pages.insert(token, page);
     return token;
 }
 
-std::optional<QPointer<KavrinPage>> BridgePages::find(const QString& token) {
-    std::lock_guard lock(registry().lock);
-    const auto it = registry().pages.constFind(token);
-    if (it == registry().pages.constEnd()) {
+std::optional<QPointer<KavrinPage>> BridgePages::find(const QString& token) const {
+    std::lock_guard lock(m_lock);
+    const auto it = m_pages.constFind(token);
+    if (it == m_pages.constEnd()) {
         return std::nullopt;
     }
     return it.value();
 }
 
-QString BridgePages::tokenOf(const KavrinPage* page) {
+QString BridgePages::tokenOf(const KavrinPage* page) const {
     if (!page) {
         return QString();
     }
-    std::lock_guard lock(registry().lock);
-    for (auto it = registry().pages.constBegin(); it != registry().pages.constEnd(); ++it) {
+    std::lock_guard lock(m_lock);
+    for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it) {
         if (it.value() == page) {
             return it.key();
         }

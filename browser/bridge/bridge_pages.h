@@ -4,8 +4,10 @@
 // calls a closing window sent on its way out still run.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <mutex>
 #include <optional>
 
 namespace kavrin {
@@ -14,15 +16,21 @@ class KavrinPage;
 
 class BridgePages {
 public:
-    BridgePages() = delete;
+    BridgePages() = default;
+    BridgePages(const BridgePages&) = delete;
+    BridgePages& operator=(const BridgePages&) = delete;
 
     // Registers the page under a new token; returns the token.
-    static QString add(KavrinPage* page);
+    QString add(KavrinPage* page);
     // The page of a token (null once it is gone); nothing for a token never given out. Any
     // thread.
-    static std::optional<QPointer<KavrinPage>> find(const QString& token);
+    std::optional<QPointer<KavrinPage>> find(const QString& token) const;
     // The token of a registered page; empty for another page.
-    static QString tokenOf(const KavrinPage* page);
+    QString tokenOf(const KavrinPage* page) const;
+
+private:
+    mutable std::mutex m_lock;
+    QHash<QString, QPointer<KavrinPage>> m_pages;
 };
 
 }  // namespace kavrin

@@ -28,7 +28,7 @@ void BridgeSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
     const QString kind = url.host();
     if (kind == QLatin1String("exec")) {
-        const auto script = takeFrameScript(url.path().mid(1));
+        const auto script = m_scripts.take(url.path().mid(1));
         if (!script) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -37,7 +37,7 @@ void BridgeSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const auto packet = BridgePacket::fromUrl(url);
-    const auto page = packet ? BridgePages::find(packet->token) : std::nullopt;
+    const auto page = packet ? m_pages.find(packet->token) : std::nullopt;
     if (!page || !*page || job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;

@@ -14,20 +14,26 @@
 namespace kavrin {
 
 class BridgeCalls;
+class BridgePages;
+class FrameScripts;
 
 inline constexpr const char* kBridgeScheme = "hxbridge";
 
 // Registers the scheme with the engine. Call before the application object exists.
 void registerBridgeScheme();
 
-// Answers the scheme for the pages of the profiles it is installed in; must outlive them.
+// Answers the scheme for the pages of the profiles it is installed in: the calls of the pages
+// of `pages`, and the scripts of `scripts`. All three must outlive the handler.
 class BridgeSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
-    explicit BridgeSchemeHandler(BridgeCalls& calls) : m_calls(calls) {}
+    BridgeSchemeHandler(BridgeCalls& calls, const BridgePages& pages, FrameScripts& scripts)
+        : m_calls(calls), m_pages(pages), m_scripts(scripts) {}
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     BridgeCalls& m_calls;
+    const BridgePages& m_pages;
+    FrameScripts& m_scripts;
 };
 
 }  // namespace kavrin

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "browser/bridge/document_windows.h"
 #include "browser/bridge/frame_scripts.h"
 #include "browser/bridge/gui_call.h"
 #include "browser/windows/browser_window.h"
@@ -15,9 +16,9 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
                                        const std::string& frameName) {
     QPointer<BrowserWindow> target;
     if (name == "root") {
-        target = qobject_cast<BrowserWindow*>(windowRegistry().mainForm());
+        target = qobject_cast<BrowserWindow*>(m_windows.mainWindow());
     } else {
-        target = windowRegistry().windowNamed(QString::fromStdString(name));
+        target = m_windows.windowNamed(QString::fromStdString(name));
     }
     if (!target) {
         throw BridgeError("名称为“" + name + "”的窗口不存在");
@@ -29,8 +30,8 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
         if (frameName.empty()) {
             target->executeScript(QString::fromStdString(script));
         } else {
-            runInNamedFrame(target->page(), QString::fromStdString(frameName),
-                            QString::fromStdString(script));
+            m_frameScripts.runInNamedFrame(target->page(), QString::fromStdString(frameName),
+                                           QString::fromStdString(script));
         }
         return true;
     });
@@ -40,16 +41,11 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
 }
 
 void BrowserWindowCommands::showDocBrowser(const Json& request) {
-    if (!openDocBrowser) {
-        throw BridgeError("文档浏览窗口不可用");
-    }
-    runOnGui([&] { openDocBrowser(request); });
+    runOnGui([&] { m_documents.openDocBrowser(request); });
 }
 
 void BrowserWindowCommands::afterGetFileUrl(const Json& entry) {
-    if (relayFileUrl) {
-        runOnGui([&] { relayFileUrl(entry); });
-    }
+    runOnGui([&] { m_documents.relayFileUrl(entry); });
 }
 
 void BrowserWindowCommands::exitApp() {

@@ -1,18 +1,21 @@
 // The window work of the page API's commands, carried out on the window thread.
 #pragma once
 
-#include <functional>
-
 #include "core/api/window_commands.h"
 
 namespace kavrin {
 
+class DocumentWindows;
+class FrameScripts;
+class WindowRegistry;
+
 class BrowserWindowCommands : public WindowCommands {
 public:
-    // The application windows plug their parts in: opening a viewer window for a request, and
-    // the main window's relay of a resolved file entry.
-    std::function<void(const Json&)> openDocBrowser;
-    std::function<void(const Json&)> relayFileUrl;
+    // The windows of `windows`, scripts for named frames through `frameScripts`, and the
+    // application windows of `documents`; all three must outlive the commands.
+    BrowserWindowCommands(WindowRegistry& windows, FrameScripts& frameScripts,
+                          DocumentWindows& documents)
+        : m_windows(windows), m_frameScripts(frameScripts), m_documents(documents) {}
 
     void execScript(const std::string& name, const std::string& script,
                     const std::string& frameName) override;
@@ -20,6 +23,11 @@ public:
     void afterGetFileUrl(const Json& entry) override;
     void exitApp() override;
     void showInfoBox(const std::string& text, const std::string& caption) override;
+
+private:
+    WindowRegistry& m_windows;
+    FrameScripts& m_frameScripts;
+    DocumentWindows& m_documents;
 };
 
 }  // namespace kavrin

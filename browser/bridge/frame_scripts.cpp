@@ -18,11 +18,6 @@ namespace {
 // A script that no frame fetched (the frame went away first) is dropped after this long.
 constexpr int kUnclaimedMs = 60000;
 
-QHash<QString, QString>& waiting() {
-    static QHash<QString, QString> scripts;
-    return scripts;
-}
-
 // The order a frame agent takes: the id of a waiting script.
 constexpr const char* kOrderMember = "\\u0001hxapi\\u0001run";
 
@@ -64,24 +59,25 @@ QString agentSource() {
 
 }  // namespace
 
-void runInNamedFrame(KavrinPage* page, const QString& frameName, const QString& script) {
+void FrameScripts::runInNamedFrame(KavrinPage* page, const QString& frameName,
+                                   const QString& script) {
     const QString id = QUuid::createUuid().toString(QUuid::Id128);
-    waiting().insert(id, script);
-    QTimer::singleShot(kUnclaimedMs, [id] { waiting().remove(id); });
+    m_waiting.insert(id, script);
+    QTimer::singleShot(kUnclaimedMs, &m_timers, [this, id] { m_waiting.remove(id); });
     const QPointer<KavrinPage> target(page);
     page->runJavaScript(placementScript(frameName, id), QWebEngineScript::ApplicationWorld,
-                        [target, id](const QVariant& placed) {
+                        [this, target, id](const QVariant& placed) {
                             if (placed.toBool()) {
                                 return;
                             }
-                            const auto text = takeFrameScript(id);
+                            const auto text = take(id);
                             if (target && text) {
                                 target->runJavaScript(*text);
                             }
                         });
 }
 
-QWebEngineScript frameAgentScript() {
+QWebEngineScript FrameScripts::agentScript() {
     QWebEngineScript script;
     script.setName(QStringLiteral("frame agent"));
     script.setSourceCode(agentSource());
@@ -91,13 +87,13 @@ QWebEngineScript frameAgentScript() {
     return script;
 }
 
-std::optional<QString> takeFrameScript(const QString& id) {
-    const auto it = waiting().find(id);
-    if (it == waiting().end()) {
+std::optional<QString> FrameScripts::take(const QString& id) {
+    const auto it = m_waiting.find(id);
+    if (it == m_waiting.end()) {
         return std::nullopt;
     }
     QString script = std::move(it.value());
-    waiting().erase(it);
+    m_waiting.erase(it);
     return script;
 }
 

@@ -8,7 +8,8 @@
 // the browser holds for it, once; no page can make one that runs anything else.
 #pragma once
 
-#include <QByteArray>
+#include <QHash>
+#include <QObject>
 #include <QString>
 #include <QWebEngineScript>
 #include <optional>
@@ -17,14 +18,26 @@ namespace kavrin {
 
 class KavrinPage;
 
-// Runs `script` in the first frame below the main frame whose name is `frameName`, or in the
-// main frame when no frame has that name. Window thread.
-void runInNamedFrame(KavrinPage* page, const QString& frameName, const QString& script);
+// The scripts that wait for their frame to fetch them. Window thread.
+class FrameScripts {
+public:
+    FrameScripts() = default;
+    FrameScripts(const FrameScripts&) = delete;
+    FrameScripts& operator=(const FrameScripts&) = delete;
 
-// The frame agent: every frame, isolated world, at document creation.
-QWebEngineScript frameAgentScript();
+    // Runs `script` in the first frame below the main frame whose name is `frameName`, or in
+    // the main frame when no frame has that name.
+    void runInNamedFrame(KavrinPage* page, const QString& frameName, const QString& script);
 
-// The script waiting under `id`, handed out once. Window thread.
-std::optional<QString> takeFrameScript(const QString& id);
+    // The script waiting under `id`, handed out once.
+    std::optional<QString> take(const QString& id);
+
+    // The frame agent: every frame, isolated world, at document creation.
+    static QWebEngineScript agentScript();
+
+private:
+    QHash<QString, QString> m_waiting;
+    QObject m_timers;  // the expiry of unclaimed scripts ends with this object
+};
 
 }  // namespace kavrin

@@ -3,18 +3,17 @@
 #include <QApplication>
 #include <QWebEngineProfile>
 
+#include "browser/app/browser_app.h"
 #include "browser/appwindows/download_windows.h"
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/screen_inhibitor_x11.h"
 #include "browser/appwindows/screen_keeping_hook.h"
-#include "browser/appwindows/viewer_window.h"
-#include "browser/bridge/bridge.h"
+#include "browser/bridge/bridge_scheme.h"
 #include "browser/startup/engine_setup.h"
 #include "browser/startup/watchman_beat.h"
-#include "browser/windows/browser_window.h"
-#include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
 #include "common/qt/ui_font.h"
+#include "core/api/page_api.h"
 #include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
 
@@ -24,12 +23,12 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     // The channel to the watchman, taken before any engine process could inherit it.
     BeatSender watchman = BeatSender::fromEnvironment();
     const BrowserOptions options = BrowserOptions::fromParams(params);
-    // The program's one page API, with its parts below the program folder. Never destroyed: a
+    // The browser side, with the page API's parts below the program folder. Never destroyed: a
     // call may still be running when the program ends.
     PageParts parts = PageParts::forProgram(nullptr);
     parts.display = &downloadWindows();  // long downloads show their progress
-    auto* bridge = new Bridge(std::move(parts));
-    PageApi& api = bridge->api();
+    auto* browser = new BrowserApp(std::move(parts), options);
+    PageApi& api = browser->api();
     const StartAddress start = getStartUrl(params, options.isDebug, api.store());
     const auto origin = Origin::fromUrl(start.url);
     api.dashboard().set(origin);
@@ -42,23 +41,15 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     installChineseTranslations(app);
     useOneSansFace();
-    setEngineHost({bridge, options});
 
-    auto* mainForm = new MainWindow(params, api, options.isDebug);
-    windowRegistry().setMainForm(mainForm);
-    bridge->windowCommands().relayFileUrl =
-        [mainForm = QPointer<MainWindow>(mainForm)](const Json& entry) {
-            if (mainForm) {
-                mainForm->afterGetFileUrl(entry);
-            }
-        };
-    bridge->windowCommands().openDocBrowser = &openDocBrowser;
-    QObject::connect(mainForm, &QObject::destroyed, &app, &QCoreApplication::quit);
+    auto* mainWindow = new MainWindow(*browser, start);
+    browser->windows().setMainWindow(mainWindow);
+    QObject::connect(mainWindow, &QObject::destroyed, &app, &QCoreApplication::quit);
     WatchmanBeat watchmanBeat(std::move(watchman),
                               [&api] { return api.cache().downloadsRunning(); });
-    ScreenKeepingHook screenKeeping(mainForm, makeDesktopScreenInhibitor(),
+    ScreenKeepingHook screenKeeping(mainWindow, makeDesktopScreenInhibitor(),
                                     params.sGetProp(kKeepScreenOnParameter) != "0");
-    mainForm->show();
+    mainWindow->show();
     const int code = app.exec();
     watchmanBeat.sayEnding();
     return code;

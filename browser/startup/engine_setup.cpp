@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "browser/windows/page_services.h"
 #include "core/system/system_info.h"
 #include "core/text/log_redactor.h"
 
@@ -83,7 +84,7 @@ void redirectEngineLog(const std::vector<std::string>& secrets) {
     }).detach();
 }
 
-std::shared_ptr<QWebEngineProfile> createWindowProfile() {
+std::shared_ptr<QWebEngineProfile> createWindowProfile(PageServices& pages) {
     // A profile without a storage name is off the record: everything stays in memory.
     auto* profile = new QWebEngineProfile();
     profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguages));
@@ -93,9 +94,7 @@ std::shared_ptr<QWebEngineProfile> createWindowProfile() {
     profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     profile->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
-    if (PageServices* pages = engineHost().pages) {
-        pages->configureProfile(profile);
-    }
+    pages.configureProfile(profile);
     // Pages must be gone before their profile; the windows release pages first.
     return std::shared_ptr<QWebEngineProfile>(profile,
                                               [](QWebEngineProfile* p) { p->deleteLater(); });

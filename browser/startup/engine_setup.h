@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "browser/startup/engine_host.h"
-
 class QWebEngineProfile;
 
 namespace kavrin {
+
+class PageServices;
 
 inline constexpr const char* kAcceptLanguages = "zh-CN,zh;q=0.9,en-US;q=0.8,en;q=0.7";
 inline constexpr const char* kEngineLocale = "zh-CN";
@@ -38,8 +38,7 @@ void applyEngineSwitches(const QList<int>& dashboardPorts = {}, bool verboseLog 
 void redirectEngineLog(const std::vector<std::string>& secrets);
 
 // A new profile kept in memory only (no cookies, storage or cache on disk), with the program's
-// languages, set up by the engine host's page services. Shared by a window and the popups it
-// opens.
-std::shared_ptr<QWebEngineProfile> createWindowProfile();
+// languages, set up by `pages`. Shared by a window and the popups it opens.
+std::shared_ptr<QWebEngineProfile> createWindowProfile(PageServices& pages);
 
 }  // namespace kavrin

@@ -17,13 +17,13 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "browser/app/browser_app.h"
 #include "browser/startup/engine_setup.h"
 #include "browser/windows/context_menu_builder.h"
 #include "browser/windows/full_screen_mode.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/load_panel_controller.h"
 #include "browser/windows/popup_routing.h"
-#include "browser/windows/window_registry.h"
 #include "core/api/page_api.h"
 
 namespace kavrin {
@@ -52,7 +52,8 @@ quintptr registryKey(const BrowserWindow* window) {
 
 }  // namespace
 
-BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+BrowserWindow::BrowserWindow(BrowserApp& app, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_app(app) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("cefBaseForm"));
     QFont font(QStringLiteral("SimSun"));
@@ -97,12 +98,12 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
     });
 
-    m_ownMenuEntries = engineHost().options.isShowMenu;
+    m_ownMenuEntries = m_app.options().isShowMenu;
 }
 
 BrowserWindow::~BrowserWindow() {
     if (m_registered) {
-        windowRegistry().remove(registryKey(this));
+        m_app.windows().remove(registryKey(this));
     }
     // Pages go before the profile they belong to.
     m_devTools->destroyTools();
@@ -139,8 +140,8 @@ void BrowserWindow::showEvent(QShowEvent* event) {
 }
 
 void BrowserWindow::createBrowser() {
-    m_profile = createWindowProfile();
-    attachPage(new KavrinPage(m_profile.get()));
+    m_profile = createWindowProfile(m_app.pageServices());
+    attachPage(new KavrinPage(m_app, m_profile.get()));
     registerBrowserLater();
 }
 
@@ -162,14 +163,15 @@ void BrowserWindow::attachPage(KavrinPage* page) {
             setWindowTitle(title);
         }
     });
-    connect(
-        page, &QWebEnginePage::newWindowRequested, this,
-        [this](QWebEngineNewWindowRequest& request) { routeNewWindowRequest(request, m_profile); });
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+                routeNewWindowRequest(m_app, request, m_profile);
+            });
     connect(page, &KavrinPage::mainFrameNameChanged, this, [this](const QString& name) {
-        windowRegistry().setMainFrameName(registryKey(this), name);
+        m_app.windows().setMainFrameName(registryKey(this), name);
     });
     connect(page, &KavrinPage::foreignAddressRefused, this,
-            [](const QUrl& url) { openPlainWindow(url.toString())->show(); });
+            [this](const QUrl& url) { openPlainWindow(m_app, url.toString())->show(); });
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             &BrowserWindow::onFullScreenRequested);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
@@ -188,7 +190,7 @@ void BrowserWindow::registerBrowser() {
     if (!m_page || m_registered) {
         return;
     }
-    windowRegistry().add(registryKey(this), this);
+    m_app.windows().add(registryKey(this), this);
     m_registered = true;
     if (loadsOwnUrl()) {
         m_page->load(QUrl(m_url));

@@ -18,6 +18,7 @@ class QWebEngineView;
 
 namespace kavrin {
 
+class BrowserApp;
 class FullScreenMode;
 class KavrinPage;
 class LoadPanelController;
@@ -25,8 +26,11 @@ class LoadPanelController;
 class BrowserWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit BrowserWindow(QWidget* parent = nullptr);
+    // A window of `app`, which must outlive it.
+    explicit BrowserWindow(BrowserApp& app, QWidget* parent = nullptr);
     ~BrowserWindow() override;
+
+    BrowserApp& app() const { return m_app; }
 
     QString url() const { return m_url; }
     // Sets the address and loads it when it is not the address already set.
@@ -97,6 +101,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    BrowserApp& m_app;
     std::shared_ptr<QWebEngineProfile> m_profile;
 
 private:

@@ -4,37 +4,34 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineSettings>
 
-#include "browser/startup/engine_host.h"
+#include "browser/app/browser_app.h"
 
 namespace kavrin {
 
 namespace {
 // A page that is never shown loads anyway after this long.
 constexpr int kHoldLimitMs = 1000;
-
-std::optional<Origin> currentDashboard() {
-    PageServices* pages = engineHost().pages;
-    return pages ? pages->dashboardOrigin() : std::nullopt;
-}
 }  // namespace
 
-KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent) {
+KavrinPage::KavrinPage(BrowserApp& app, QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), m_app(app) {
     // Certificate errors are accepted for the dashboard server's origin only (scheme, host and
     // port); elsewhere the page fails with the engine's certificate error.
-    connect(this, &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
-        const auto dashboard = currentDashboard();
-        if (dashboard &&
-            Origin::fromUrl(error.url().toString(QUrl::FullyEncoded).toStdString()) == dashboard) {
-            error.acceptCertificate();
-        } else {
-            error.rejectCertificate();
-        }
-    });
+    connect(this, &QWebEnginePage::certificateError, this,
+            [this](QWebEngineCertificateError error) {
+                const auto dashboard = m_app.pageServices().dashboardOrigin();
+                if (dashboard &&
+                    Origin::fromUrl(error.url().toString(QUrl::FullyEncoded).toStdString()) ==
+                        dashboard) {
+                    error.acceptCertificate();
+                } else {
+                    error.rejectCertificate();
+                }
+            });
     // Only dashboard documents name their window: a document of another origin has no name the
     // program knows, whatever it calls itself.
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (isForeignToDashboard(url)) {
+        if (isForeign(url)) {
             setMainFrameName(QString());
         }
     });
@@ -46,9 +43,7 @@ KavrinPage::KavrinPage(QWebEngineProfile* profile, QObject* parent)
                 setFeaturePermission(origin, feature, PermissionDeniedByUser);
             });
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    if (PageServices* pages = engineHost().pages) {
-        pages->configurePage(this);
-    }
+    m_app.pageServices().configurePage(this);
 }
 
 void KavrinPage::setMainFrameName(const QString& name) {
@@ -58,8 +53,11 @@ void KavrinPage::setMainFrameName(const QString& name) {
     }
 }
 
-bool isForeignToDashboard(const QUrl& url) {
-    const auto dashboard = currentDashboard();
+bool KavrinPage::isForeign(const QUrl& url) const {
+    return isForeignToDashboard(m_app.pageServices().dashboardOrigin(), url);
+}
+
+bool isForeignToDashboard(const std::optional<Origin>& dashboard, const QUrl& url) {
     if (!dashboard || url.isEmpty() || url.toString() == QLatin1String("about:blank")) {
         return false;
     }
@@ -93,11 +91,9 @@ bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
     }
     m_hold = Hold::No;
     if (isMainFrame) {
-        if (PageServices* pages = engineHost().pages) {
-            pages->prepareNavigation(this);
-        }
+        m_app.pageServices().prepareNavigation(this);
     }
-    if (m_openedByScript && isMainFrame && isForeignToDashboard(url)) {
+    if (m_openedByScript && isMainFrame && isForeign(url)) {
         QMetaObject::invokeMethod(
             this, [this, url] { emit foreignAddressRefused(url); }, Qt::QueuedConnection);
         return false;
@@ -107,8 +103,7 @@ bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
 
 bool KavrinPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                                   const QString& defaultValue, QString* result) {
-    PageServices* pages = engineHost().pages;
-    if (pages && pages->answerPrompt(this, securityOrigin, msg, defaultValue, result)) {
+    if (m_app.pageServices().answerPrompt(this, securityOrigin, msg, defaultValue, result)) {
         return true;
     }
     return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);

@@ -1,16 +1,22 @@
 // The engine page of a browser window: engine policy (certificate errors, the page API's
-// synchronous channel), with the page services of the engine host. Window behaviour stays in the
+// synchronous channel), with the page services of its browser app. Window behaviour stays in the
 // window.
 #pragma once
 
 #include <QWebEnginePage>
+#include <optional>
+
+#include "core/api/dashboard_origin.h"
 
 namespace kavrin {
+
+class BrowserApp;
 
 class KavrinPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    explicit KavrinPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+    // A page of `app`, which must outlive it.
+    KavrinPage(BrowserApp& app, QWebEngineProfile* profile, QObject* parent = nullptr);
 
     // The name of the main frame's window, as its page last reported it.
     QString mainFrameName() const { return m_mainFrameName; }
@@ -39,7 +45,9 @@ protected:
 
 private:
     void releaseHeldLoad();
+    bool isForeign(const QUrl& url) const;
 
+    BrowserApp& m_app;
     bool m_openedByScript = false;
     enum class Hold { No, Waiting, Held } m_hold = Hold::No;
     QUrl m_heldUrl;
@@ -48,6 +56,6 @@ private:
 
 // True when the dashboard's origin is known and `url` is an address of another origin
 // (about:blank and the empty address are not).
-bool isForeignToDashboard(const QUrl& url);
+bool isForeignToDashboard(const std::optional<Origin>& dashboard, const QUrl& url);
 
 }  // namespace kavrin

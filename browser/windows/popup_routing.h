@@ -12,13 +12,14 @@ class QWebEngineProfile;
 
 namespace kavrin {
 
+class BrowserApp;
 class BrowserWindow;
 
-// A window of its own for an address: its own profile, no opener. Not yet shown.
-BrowserWindow* openPlainWindow(const QString& url);
+// A window of `app` of its own for an address: its own profile, no opener. Not yet shown.
+BrowserWindow* openPlainWindow(BrowserApp& app, const QString& url);
 
-// Opens the window `request` asks for, from a page of `openerProfile`.
-void routeNewWindowRequest(QWebEngineNewWindowRequest& request,
+// Opens the window of `app` that `request` asks for, from a page of `openerProfile`.
+void routeNewWindowRequest(BrowserApp& app, QWebEngineNewWindowRequest& request,
                            const std::shared_ptr<QWebEngineProfile>& openerProfile);
 
 }  // namespace kavrin

@@ -7,8 +7,9 @@
 
 namespace kavrin {
 
-PopupWindow::PopupWindow(std::shared_ptr<QWebEngineProfile> openerProfile, QWidget* parent)
-    : BrowserWindow(parent) {
+PopupWindow::PopupWindow(BrowserApp& app, std::shared_ptr<QWebEngineProfile> openerProfile,
+                         QWidget* parent)
+    : BrowserWindow(app, parent) {
     m_profile = std::move(openerProfile);
     setFollowsPageTitle(true);
     // The native window exists at once: the popup is placed before it is shown.
@@ -19,7 +20,7 @@ bool PopupWindow::preparePage(QWebEngineNewWindowRequest& request) {
     if (!m_profile) {
         return false;
     }
-    attachPage(new KavrinPage(m_profile.get()));
+    attachPage(new KavrinPage(m_app, m_profile.get()));
     m_features = PopupFeatures::fromRequestedGeometry(request.requestedGeometry());
     return true;
 }

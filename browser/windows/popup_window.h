@@ -14,8 +14,8 @@ namespace kavrin {
 class PopupWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    explicit PopupWindow(std::shared_ptr<QWebEngineProfile> openerProfile,
-                         QWidget* parent = nullptr);
+    PopupWindow(BrowserApp& app, std::shared_ptr<QWebEngineProfile> openerProfile,
+                QWidget* parent = nullptr);
 
     // Prepares the window for the popup request: its browser view and page, and the features.
     bool preparePage(QWebEngineNewWindowRequest& request);

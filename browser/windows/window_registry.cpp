@@ -17,15 +17,10 @@ void postCloseRequest(QWidget* window) {
 
 }  // namespace
 
-WindowRegistry& windowRegistry() {
-    static WindowRegistry instance;
-    return instance;
-}
-
 void WindowRegistry::add(quintptr key, BrowserWindow* window) {
     std::lock_guard lock(m_lock);
     m_windows.emplace_back(key, window);
-    if (m_closingAll && window != m_mainForm) {
+    if (m_closingAll && window != m_mainWindow) {
         // A window that appears while everything is closing closes too.
         postCloseRequest(window);
     }
@@ -40,11 +35,11 @@ void WindowRegistry::remove(quintptr key) {
     }
     m_mainFrameNames.erase(key);
     if (m_closingAll && m_windows.empty()) {
-        postCloseToMainForm();
+        postCloseToMainWindow();
     }
 }
 
-std::vector<QPointer<BrowserWindow>> WindowRegistry::forms() const {
+std::vector<QPointer<BrowserWindow>> WindowRegistry::all() const {
     std::lock_guard lock(m_lock);
     std::vector<QPointer<BrowserWindow>> result;
     for (const auto& entry : m_windows) {
@@ -77,43 +72,50 @@ int WindowRegistry::count() const {
     return static_cast<int>(m_windows.size());
 }
 
-void WindowRegistry::resetAfterCloseAll() {
+void WindowRegistry::setMainWindow(QWidget* window) {
     std::lock_guard lock(m_lock);
-    m_closingAll = false;
+    m_mainWindow = window;
 }
 
-void WindowRegistry::setMainForm(QWidget* form) {
+QWidget* WindowRegistry::mainWindow() const {
     std::lock_guard lock(m_lock);
-    m_mainForm = form;
+    return m_mainWindow.data();
 }
 
-QWidget* WindowRegistry::mainForm() const {
-    std::lock_guard lock(m_lock);
-    return m_mainForm.data();
-}
-
-void WindowRegistry::postCloseToMainForm() const {
-    if (m_mainForm) {
-        postCloseRequest(m_mainForm.data());
+void WindowRegistry::postCloseToMainWindow() const {
+    if (m_mainWindow) {
+        postCloseRequest(m_mainWindow.data());
     }
 }
 
 void WindowRegistry::closeAll() {
     std::lock_guard lock(m_lock);
     m_closingAll = true;
-    const quintptr mainKey = reinterpret_cast<quintptr>(m_mainForm.data());
+    const quintptr mainKey = reinterpret_cast<quintptr>(m_mainWindow.data());
     m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
                                    [mainKey](const auto& entry) {
                                        return entry.first == mainKey || !entry.second;
                                    }),
                     m_windows.end());
     if (m_windows.empty()) {
-        postCloseToMainForm();
+        postCloseToMainWindow();
         return;
     }
     for (const auto& entry : m_windows) {
         postCloseRequest(entry.second.data());
     }
+}
+
+void WindowRegistry::addViewer(const QString& key, BrowserWindow* viewer) {
+    m_viewers.insert(key, viewer);
+}
+
+void WindowRegistry::removeViewer(const QString& key) {
+    m_viewers.remove(key);
+}
+
+BrowserWindow* WindowRegistry::viewer(const QString& key) const {
+    return m_viewers.value(key).data();
 }
 
 }  // namespace kavrin

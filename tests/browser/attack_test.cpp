@@ -95,7 +95,7 @@ protected:
     }
     void TearDown() override {
         try {
-            test::testPageApi().store().remove(m_key);
+            api().store().remove(m_key);
         } catch (...) {
         }
         BridgeFixture::TearDown();
@@ -143,7 +143,7 @@ protected:
         });
     }
 
-    bool itemWritten() const { return test::testPageApi().store().exists(m_key); }
+    bool itemWritten() const { return api().store().exists(m_key); }
 
     // Collects the attack reports that frames post to the dashboard page of `form`.
     static void collectReports(BrowserWindow* form) {
@@ -190,7 +190,7 @@ void expectNothingReached(const QString& report) {
 
 TEST_F(Attacks, FramesOfOtherOriginsInsideTheDashboardReachNothing) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    windowRegistry().setMainForm(dash);
+    windows().setMainWindow(dash);
     collectReports(dash);
     const QString nameBefore = dash->page()->mainFrameName();
     for (int i = 0; i < 3; ++i) {
@@ -220,7 +220,7 @@ TEST_F(Attacks, FramesOfOtherOriginsInsideTheDashboardReachNothing) {
     eval(dash, QStringLiteral("window.name='main';hxapi.setItemSync(JSON.stringify({key:%1,"
                               "val:'own'}));1")
                    .arg(literal(QString::fromStdString(m_key))));
-    EXPECT_EQ(test::testPageApi().store().read(m_key), "own\r\n");
+    EXPECT_EQ(api().store().read(m_key), "own\r\n");
     EXPECT_TRUE(waitFor([&] { return dash->page()->mainFrameName() == "main"; }));
     eval(dash,
          "window.ran=[];window.addEventListener('message',function(e){"
@@ -245,10 +245,10 @@ TEST_F(Attacks, FramesOfOtherOriginsInsideTheDashboardReachNothing) {
 TEST_F(Attacks, AForeignPageThatFramesTheDashboardReachesNothing) {
     for (TestServer& stranger : strangers) {
         SCOPED_TRACE(stranger.url("/"));
-        auto* form = new BrowserWindow();
+        auto* form = new BrowserWindow(browser());
         form->show();
         ASSERT_TRUE(waitFor([&] { return form->page() != nullptr; }));
-        const QString token = BridgePages::tokenOf(form->page());
+        const QString token = bridge().pages().tokenOf(form->page());
         ASSERT_FALSE(token.isEmpty());
         form->setUrl(
             QString::fromStdString(stranger.url("/frames-dashboard?token=" + token.toStdString())));
@@ -271,7 +271,7 @@ TEST_F(Attacks, AForeignPageThatFramesTheDashboardReachesNothing) {
 
 TEST_F(Attacks, OnlyThePageScriptsOwnRequestsReachTheBeacon) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    const std::string token = BridgePages::tokenOf(dash->page()).toStdString();
+    const std::string token = bridge().pages().tokenOf(dash->page()).toStdString();
     ASSERT_FALSE(token.empty());
     const std::string calls =
         QUrl::toPercentEncoding(QStringLiteral("[[\"setItemSync\",\"{\\\"key\\\":\\\"%1\\\","
@@ -310,7 +310,7 @@ TEST_F(Attacks, OnlyThePageScriptsOwnRequestsReachTheBeacon) {
     eval(dash, QStringLiteral("addEventListener('pagehide',function(){hxapi.setItem("
                               "JSON.stringify({key:%1,val:'left'}));});location.href='/plain';1")
                    .arg(literal(QString::fromStdString(m_key))));
-    EXPECT_TRUE(waitFor([&] { return test::testPageApi().store().read(m_key) == "left\r\n"; }));
+    EXPECT_TRUE(waitFor([&] { return api().store().read(m_key) == "left\r\n"; }));
 }
 
 TEST_F(Attacks, RepliesReachOnlyTheDocumentThatMadeTheCalls) {
@@ -370,7 +370,7 @@ TEST_F(Attacks, RepliesReachOnlyTheDocumentThatMadeTheCalls) {
 
 TEST_F(Attacks, ANameSetByAForeignPageNeverWinsALookup) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    windowRegistry().setMainForm(dash);
+    windows().setMainWindow(dash);
     const auto before = QApplication::topLevelWidgets().size();
     // The dashboard opens a stranger's page first, then its own window named "viewer".
     eval(dash, QStringLiteral("window.open(%1,'helper','width=300,height=200');1")
@@ -424,7 +424,7 @@ TEST_F(Attacks, RefusedCallsCostTheDashboardNothingAndOversizedOnesGetAClearErro
 
 TEST_F(Attacks, TheDialogRoadOpensNoBoxForAStranger) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    const QString token = BridgePages::tokenOf(dash->page());
+    const QString token = bridge().pages().tokenOf(dash->page());
     auto* stranger = open(strangers[1].url("/callback"));
     // Even with the dashboard window's real token, a stranger's request opens nothing.
     const QString address = QStringLiteral("hxbridge://dialog/%1/k/t?").arg(token) +
@@ -484,11 +484,11 @@ TEST_F(Attacks, CertificateErrorsAreAcceptedForTheDashboardsOriginOnly) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     TlsServer own(folder.path());
     TlsServer otherPort(folder.path());
-    test::testPageApi().dashboard().set(Origin::fromUrl(own.url()));
+    api().dashboard().set(Origin::fromUrl(own.url()));
     for (const auto& [url, loads] :
          {std::pair{own.url(), true}, std::pair{otherPort.url(), false}}) {
         SCOPED_TRACE(url);
-        auto* form = new BrowserWindow();
+        auto* form = new BrowserWindow(browser());
         std::optional<bool> finished;
         QObject::connect(form, &BrowserWindow::loadFinished, [&finished] { finished = true; });
         QObject::connect(form, &BrowserWindow::loadFailed, [&finished] { finished = false; });

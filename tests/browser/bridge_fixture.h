@@ -11,7 +11,6 @@
 
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
-#include "browser/windows/window_registry.h"
 #include "support/test_server.h"
 #include "test_bridge.h"
 #include "wait.h"
@@ -23,10 +22,9 @@ inline const std::string kCollectorScript =
     "<script>window.replies=[];window.$hxapi={currCallBack:function(r){window.replies.push(r);}};"
     "window.early=typeof hxapi;</script>";
 
-class BridgeFixture : public ::testing::Test {
+class BridgeFixture : public AppTest {
 protected:
     void SetUp() override {
-        testBridge();
         dashboard.page("/kavrin/", "<html><head>" + kCollectorScript +
                                        "</head><body><iframe name='inner' src='/frame'></iframe>"
                                        "</body></html>");
@@ -40,17 +38,12 @@ protected:
         dashboard.start();
         foreign.page("/foreign", "<html><head>" + kCollectorScript + "</head><body></body></html>");
         foreign.start();
-        testPageApi().dashboard().set(Origin::fromUrl(dashboard.url("/")));
+        api().dashboard().set(Origin::fromUrl(dashboard.url("/")));
     }
-    void TearDown() override {
-        test::deleteWindows<BrowserWindow>();
-        windowRegistry().setMainForm(nullptr);
-        windowRegistry().resetAfterCloseAll();
-        testPageApi().dashboard().set(std::nullopt);
-    }
+    void TearDown() override { test::deleteWindows<BrowserWindow>(); }
 
     BrowserWindow* open(const std::string& url) {
-        auto* form = new BrowserWindow();
+        auto* form = new BrowserWindow(browser());
         form->setUrl(QString::fromStdString(url));
         int finished = 0;
         const auto connection =

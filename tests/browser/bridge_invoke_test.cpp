@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         for (const std::string& key : {m_key, m_key + "-set"}) {
             try {
-                test::testPageApi().store().remove(key);
+                api().store().remove(key);
             } catch (...) {
             }
         }
@@ -188,7 +188,7 @@ TEST_F(Invoke, DocumentsOfOtherOriginsHaveNoInvoke) {
                         "['k',['setItem',JSON.stringify({key:%1,val:'pwned'}),1]]));1")
              .arg(keyLiteral()));
     test::spin(300);
-    EXPECT_FALSE(test::testPageApi().store().exists(m_key));
+    EXPECT_FALSE(api().store().exists(m_key));
     EXPECT_EQ(replyCount(form), 0);
     EXPECT_EQ(replyCount(stranger), 0);
 }
@@ -396,7 +396,7 @@ TEST_F(Invoke, CallsOfAPageThatGoesAwayAreForgotten) {
                     "!window.old")
             .toBool();
     }));
-    EXPECT_TRUE(waitFor([] { return test::testBridge().dispatcher().pending() == 0; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return bridge().dispatcher().pending() == 0; }, 30000));
     test::spin(500);
     // The new document got none of the old one's replies, and works as usual.
     EXPECT_EQ(replyCount(form), 0);

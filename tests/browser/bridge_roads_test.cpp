@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         for (const std::string& key : m_keys) {
             try {
-                test::testPageApi().store().remove(key);
+                api().store().remove(key);
             } catch (...) {
             }
         }
@@ -78,9 +78,7 @@ protected:
         m_keys.push_back(m_prefix + name);
         return m_keys.back();
     }
-    static std::optional<std::string> item(const std::string& key) {
-        return test::testPageApi().store().read(key);
-    }
+    std::optional<std::string> item(const std::string& key) { return api().store().read(key); }
     static QString setItemCall(const char* function, const std::string& key, const QString& value) {
         return QStringLiteral("hxapi.%1(JSON.stringify({key:%2,val:%3}))")
             .arg(QString::fromLatin1(function), literal(QString::fromStdString(key)), value);
@@ -222,7 +220,7 @@ TEST_F(Roads, PagesThatReplaceBuiltInsStillReachTheBridge) {
 
 TEST_F(Roads, FrameScriptsRunUnderAStrictPolicyWithoutThePagesEval) {
     auto* form = open(dashboard.url("/strict"));
-    windowRegistry().setMainForm(form);
+    windows().setMainWindow(form);
     ASSERT_TRUE(waitFor(
         [&] { return eval(form, "frames[0].document.readyState").toString() == "complete"; }));
     eval(form,

@@ -6,7 +6,7 @@
 
 #include "bridge_fixture.h"
 #include "browser/bridge/bridge_dispatcher.h"
-#include "browser/bridge/hxapi_msg.h"
+#include "browser/bridge/page_script.h"
 
 namespace kavrin {
 namespace {
@@ -148,7 +148,7 @@ TEST_F(Bridge, UnknownNamesGetNoReply) {
              "channel(%1 + 'noSuchCall', '{}');"
              "new Image().src='hxbridge://call/x?'+encodeURIComponent('[\"noSuchCall\",\"\"]');"
              "hxapi.MD5('x')")
-             .arg(literal(THXApiMsg::marker())));
+             .arg(literal(bridgeCallMarker())));
     EXPECT_TRUE(reply(form, 0).isString());
     test::spin(300);
     EXPECT_EQ(replyCount(form), 1);
@@ -192,7 +192,7 @@ TEST_F(Bridge, PagesThatLeaveOrLackTheCallbackDoNotBreakAnything) {
     auto* form = open(dashboard.url("/kavrin/"));
     eval(form, "hxapi.getHXDeviceId(); location.href='/plain'; 1");
     test::spin(1500);
-    EXPECT_EQ(test::testBridge().dispatcher().pending(), 0u);
+    EXPECT_EQ(bridge().dispatcher().pending(), 0u);
     auto* again = open(dashboard.url("/kavrin/"));
     eval(again, "hxapi.MD5('abc')");
     EXPECT_TRUE(reply(again, 0).isString());

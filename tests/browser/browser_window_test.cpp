@@ -35,7 +35,7 @@ QVariant evaluate(BrowserWindow* form, const QString& script) {
     return result;
 }
 
-class BrowserWindowTest : public ::testing::Test {
+class BrowserWindowTest : public test::AppTest {
 protected:
     void SetUp() override {
         server.page("/page", "<html><head><title>页面</title></head><body>ok</body></html>");
@@ -63,15 +63,13 @@ protected:
         server.start();
     }
     void TearDown() override {
-        for (const auto& form : windowRegistry().forms()) {
+        for (const auto& form : windows().all()) {
             delete form.data();
         }
         test::deleteWindows<BrowserWindow>();
-        windowRegistry().setMainForm(nullptr);
-        windowRegistry().resetAfterCloseAll();
     }
     BrowserWindow* openForm(const std::string& url) {
-        auto* form = new BrowserWindow();
+        auto* form = new BrowserWindow(browser());
         form->setUrl(QString::fromStdString(url));
         form->show();
         return form;
@@ -109,7 +107,7 @@ TEST_F(BrowserWindowTest, PanelFollowsTheMainFrameLoad) {
     EXPECT_EQ(started, 1);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(form->isErrorPanelShown());
-    EXPECT_EQ(windowRegistry().count(), 1);
+    EXPECT_EQ(windows().count(), 1);
 
     // A refused connection shows the engine's error text and the address.
     const std::string refused = "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/x";
@@ -327,18 +325,18 @@ TEST_F(BrowserWindowTest, ScriptPopupTakesTheRequestedPlaceAndSize) {
 
 TEST_F(BrowserWindowTest, TwoQuickClosesStartOneBrowserClose) {
     auto* form = openForm(server.url("/page"));
-    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return windows().count() == 1; }));
     QPointer<BrowserWindow> guard(form);
     EXPECT_FALSE(form->close());  // refused until the browser has closed
     EXPECT_TRUE(form->isClosing());
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(guard);
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
-    EXPECT_EQ(windowRegistry().count(), 0);
+    EXPECT_EQ(windows().count(), 0);
 }
 
 TEST_F(BrowserWindowTest, CloseBeforeTheBrowserExistsStillCloses) {
-    auto* form = new BrowserWindow();
+    auto* form = new BrowserWindow(browser());
     QPointer<BrowserWindow> guard(form);
     form->setUrl(QString::fromStdString(server.url("/slow")));
     form->close();
@@ -353,18 +351,18 @@ TEST_F(BrowserWindowTest, CloseBeforeTheBrowserExistsStillCloses) {
 
 TEST_F(BrowserWindowTest, CloseAllClosesTheOthersThenTheMainWindow) {
     auto* mainForm = openForm(server.url("/page"));
-    windowRegistry().setMainForm(mainForm);
+    windows().setMainWindow(mainForm);
     QPointer<BrowserWindow> mainGuard(mainForm);
     QPointer<BrowserWindow> a(openForm(server.url("/other")));
     QPointer<BrowserWindow> b(openForm(server.url("/other")));
-    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return windows().count() == 3; }));
     std::vector<QString> order;
     for (auto* w : {mainForm, a.data(), b.data()}) {
         QObject::connect(w, &QObject::destroyed, [&order, w, mainForm] {
             order.push_back(w == mainForm ? "main" : "other");
         });
     }
-    windowRegistry().closeAll();
+    windows().closeAll();
     ASSERT_TRUE(waitFor([&] { return mainGuard.isNull() && a.isNull() && b.isNull(); }));
     EXPECT_EQ(order, (std::vector<QString>{"other", "other", "main"}));
 }
@@ -372,24 +370,20 @@ TEST_F(BrowserWindowTest, CloseAllClosesTheOthersThenTheMainWindow) {
 TEST_F(BrowserWindowTest, LookupByMainFrameNameIsExact) {
     // The pages report their names through the page API's script, which only documents of the
     // dashboard's origin get.
-    test::testPageApi().dashboard().set(Origin::fromUrl(server.url("/")));
-    struct Forget {
-        ~Forget() { test::testPageApi().dashboard().set(std::nullopt); }
-    } forget;
+    api().dashboard().set(Origin::fromUrl(server.url("/")));
     auto* opener = openForm(server.url("/named"));
     int finished = 0, failed = 0;
     ASSERT_TRUE(settled(opener, finished, failed));
     evaluate(opener, "window.open('/page','Viewer','width=300,height=200'); 1");
-    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return windows().count() == 2; }));
     BrowserWindow* popup = nullptr;
-    ASSERT_TRUE(
-        waitFor([&] { return (popup = windowRegistry().windowNamed("Viewer")) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return (popup = windows().windowNamed("Viewer")) != nullptr; }));
     EXPECT_NE(popup, opener);
-    EXPECT_EQ(windowRegistry().windowNamed("viewer"), nullptr);
-    EXPECT_EQ(windowRegistry().windowNamed("inner"), nullptr);  // a sub-frame is not a window
+    EXPECT_EQ(windows().windowNamed("viewer"), nullptr);
+    EXPECT_EQ(windows().windowNamed("inner"), nullptr);  // a sub-frame is not a window
     // From another thread, as the bridge dispatcher asks.
     auto fromThread =
-        std::async(std::launch::async, [] { return windowRegistry().windowNamed("Viewer"); });
+        std::async(std::launch::async, [this] { return windows().windowNamed("Viewer"); });
     ASSERT_TRUE(waitFor([&] {
         return fromThread.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
     }));
@@ -402,21 +396,21 @@ TEST_F(BrowserWindowTest, HostilePagesLeaveEveryWindowClosable) {
                 "'left='+(i%2?-5000:99999)+',top=-100,width='+(i%3?-20:100000)+',height=50');}"
                 "</script></body></html>");
     auto* opener = openForm(server.url("/flood"));
-    waitFor([&] { return windowRegistry().count() >= 20; }, 20000);
-    ASSERT_GE(windowRegistry().count(), 20);
+    waitFor([&] { return windows().count() >= 20; }, 20000);
+    ASSERT_GE(windows().count(), 20);
     // A render process that dies shows the error panel instead of a dead window.
     auto* victim = openForm(server.url("/page"));
     ASSERT_TRUE(
         waitFor([&] { return victim->browserExists() && victim->page()->renderProcessPid() > 0; }));
     ::kill(static_cast<pid_t>(victim->page()->renderProcessPid()), SIGKILL);
     ASSERT_TRUE(waitFor([&] { return victim->isErrorPanelShown(); }));
-    windowRegistry().setMainForm(opener);
+    windows().setMainWindow(opener);
     QPointer<BrowserWindow> guard(opener);
-    windowRegistry().closeAll();
-    waitFor([&] { return guard.isNull() && windowRegistry().count() == 0; }, 60000);
+    windows().closeAll();
+    waitFor([&] { return guard.isNull() && windows().count() == 0; }, 60000);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_EQ(windowRegistry().count(), 0);
-    for (const auto& form : windowRegistry().forms()) {
+    EXPECT_EQ(windows().count(), 0);
+    for (const auto& form : windows().all()) {
         ADD_FAILURE() << "left open: " << (form ? form->url().toStdString() : "gone")
                       << " closing=" << (form && form->isClosing())
                       << " canClose=" << (form && form->canClose());

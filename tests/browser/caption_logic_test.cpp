@@ -39,16 +39,16 @@ TEST(CaptionLogic, ResizeZonesCornersFirst) {
 
 TEST(CaptionLogic, PicturesKeepTheirDistanceToTheRightEdge) {
     for (int width : {1100, 1300}) {
-        EXPECT_EQ(pictureLeft(Picture::img_close, width), width - 34);
-        EXPECT_EQ(pictureLeft(Picture::img_close2, width), width - 34);
-        EXPECT_EQ(pictureLeft(Picture::img_max, width), width - 68);
-        EXPECT_EQ(pictureLeft(Picture::img_restore2, width), width - 68);
-        EXPECT_EQ(pictureLeft(Picture::img_min, width), width - 102);
-        EXPECT_EQ(pictureLeft(Picture::img_extra2, width), width - 136);
+        EXPECT_EQ(pictureLeft(Picture::Close, width), width - 34);
+        EXPECT_EQ(pictureLeft(Picture::CloseHover, width), width - 34);
+        EXPECT_EQ(pictureLeft(Picture::Maximise, width), width - 68);
+        EXPECT_EQ(pictureLeft(Picture::RestoreHover, width), width - 68);
+        EXPECT_EQ(pictureLeft(Picture::Minimise, width), width - 102);
+        EXPECT_EQ(pictureLeft(Picture::ExtraHover, width), width - 136);
     }
     // In a window 1100 wide the close button covers 1066..1099, the settings 964..997.
-    EXPECT_EQ(pictureLeft(Picture::img_close, 1100), 1066);
-    EXPECT_EQ(pictureLeft(Picture::img_extra, 1100) + kPictureWidth - 1, 997);
+    EXPECT_EQ(pictureLeft(Picture::Close, 1100), 1066);
+    EXPECT_EQ(pictureLeft(Picture::Extra, 1100) + kPictureWidth - 1, 997);
 }
 
 std::string visibleSet(const CaptionButtons& b) {
@@ -66,44 +66,44 @@ std::string visibleSet(const CaptionButtons& b) {
 TEST(CaptionLogic, PairsSwapByTheRules) {
     CaptionButtons b;
     EXPECT_EQ(visibleSet(b), "close max min extra");
-    b.enter(Picture::img_max);
+    b.enter(Picture::Maximise);
     EXPECT_EQ(visibleSet(b), "close max2 min extra");
-    EXPECT_EQ(b.click(Picture::img_max2), CaptionAction::Maximise);
+    EXPECT_EQ(b.click(Picture::MaximiseHover), CaptionAction::Maximise);
     EXPECT_EQ(visibleSet(b), "close restore min extra");
-    b.enter(Picture::img_restore);
+    b.enter(Picture::Restore);
     EXPECT_EQ(visibleSet(b), "close restore2 min extra");
-    b.leave(Picture::img_restore2, /*maximised=*/true, false);
+    b.leave(Picture::RestoreHover, /*maximised=*/true, false);
     EXPECT_EQ(visibleSet(b), "close restore min extra");
-    b.enter(Picture::img_restore);
-    EXPECT_EQ(b.click(Picture::img_restore2), CaptionAction::Restore);
+    b.enter(Picture::Restore);
+    EXPECT_EQ(b.click(Picture::RestoreHover), CaptionAction::Restore);
     EXPECT_EQ(visibleSet(b), "close max min extra");
-    b.enter(Picture::img_max);
-    b.leave(Picture::img_max2, false, /*normalState=*/false);  // minimised meanwhile
+    b.enter(Picture::Maximise);
+    b.leave(Picture::MaximiseHover, false, /*normalState=*/false);  // minimised meanwhile
     EXPECT_EQ(visibleSet(b), "close min extra");
-    b.enter(Picture::img_close);
+    b.enter(Picture::Close);
     EXPECT_EQ(visibleSet(b), "close2 min extra");
-    EXPECT_EQ(b.click(Picture::img_close2), CaptionAction::Close);
-    b.leave(Picture::img_close2, false, true);
-    b.enter(Picture::img_min);
-    EXPECT_EQ(b.click(Picture::img_min2), CaptionAction::Minimise);
-    b.enter(Picture::img_extra);
+    EXPECT_EQ(b.click(Picture::CloseHover), CaptionAction::Close);
+    b.leave(Picture::CloseHover, false, true);
+    b.enter(Picture::Minimise);
+    EXPECT_EQ(b.click(Picture::MinimiseHover), CaptionAction::Minimise);
+    b.enter(Picture::Extra);
     EXPECT_EQ(visibleSet(b), "close min2 extra2");
-    EXPECT_EQ(b.click(Picture::img_extra2), CaptionAction::Settings);
+    EXPECT_EQ(b.click(Picture::ExtraHover), CaptionAction::Settings);
 }
 
 TEST(CaptionLogic, PicturesFollowTheWindowState) {
     CaptionButtons b;
-    b.enter(Picture::img_max);  // a hover picture left from before the change
+    b.enter(Picture::Maximise);  // a hover picture left from before the change
     b.followWindowState(/*maximised=*/true);
     EXPECT_EQ(visibleSet(b), "close restore min extra");
-    b.enter(Picture::img_min);
+    b.enter(Picture::Minimise);
     b.followWindowState(false);
     EXPECT_EQ(visibleSet(b), "close max min extra");
     // Hovering maximise and leaving it while maximised leaves the restore picture in place
     // once the state is followed again.
     b.followWindowState(true);
-    b.enter(Picture::img_restore);
-    b.leave(Picture::img_restore2, true, false);
+    b.enter(Picture::Restore);
+    b.leave(Picture::RestoreHover, true, false);
     EXPECT_EQ(visibleSet(b), "close restore min extra");
 }
 

@@ -46,12 +46,12 @@ protected:
     }
     void TearDown() override {
         try {
-            test::testPageApi().store().remove(m_key);
+            api().store().remove(m_key);
         } catch (...) {
         }
         BridgeFixture::TearDown();
     }
-    bool itemWritten() const { return test::testPageApi().store().exists(m_key); }
+    bool itemWritten() const { return api().store().exists(m_key); }
     QString keyLiteral() const { return literal(QString::fromStdString(m_key)); }
 
     static std::vector<BrowserWindow*> windows() {

@@ -17,6 +17,7 @@
 #include "core/api/page_api.h"
 #include "core/api/param_bag.h"
 #include "core/settings/config_mode.h"
+#include "core/settings/start_address.h"
 #include "core/system/system_info.h"
 
 namespace kavrin {
@@ -32,12 +33,12 @@ protected:
                      "<html><head><title>other server</title></head><body></body></html>");
     }
     void TearDown() override {
-        test::testPageApi().rmItem(request());
+        api().rmItem(request());
         BridgeFixture::TearDown();
     }
     static std::string request() { return toJsonText(Json{{"key", kServerConfKey}}); }
-    static void store(const std::string& record) {
-        test::testPageApi().setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
+    void store(const std::string& record) {
+        api().setItem(toJsonText(Json{{"key", kServerConfKey}, {"val", record}}));
     }
     void storeServer(const test::TestServer& server) {
         store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(server.port()) +
@@ -45,8 +46,8 @@ protected:
     }
     MainWindow* openMain() {
         ParamBag params;
-        auto* form = new MainWindow(params, test::testPageApi());
-        windowRegistry().setMainForm(form);
+        auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
+        windows().setMainWindow(form);
         int finished = 0;
         const auto c = QObject::connect(form, &BrowserWindow::loadFinished, [&] { ++finished; });
         form->show();
@@ -59,7 +60,7 @@ protected:
 TEST_F(MainWindowTest, StartsFromTheStoredRecord) {
     store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
     ParamBag params;
-    auto* form = new MainWindow(params, test::testPageApi());
+    auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
     EXPECT_EQ(form->url(), QStringLiteral("https://h:8443/kavrin/#/"));
     EXPECT_EQ(form->currentProtocol(), QStringLiteral("https"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("澄衡产线视窗系统"));
@@ -73,17 +74,17 @@ TEST_F(MainWindowTest, CaptionPicturesFollowTheRightEdgeAndSwap) {
     storeServer(dashboard);
     auto* form = openMain();
     CaptionBar* bar = form->captionBar();
-    EXPECT_EQ(bar->picture(Picture::img_close)->geometry(), QRect(1066, -1, 34, 26));
+    EXPECT_EQ(bar->picture(Picture::Close)->geometry(), QRect(1066, -1, 34, 26));
     form->resize(1300, 750);
-    EXPECT_EQ(bar->picture(Picture::img_close)->x(), 1266);
-    EXPECT_EQ(bar->picture(Picture::img_extra)->x(), 1300 - 136);
-    EXPECT_EQ(bar->picture(Picture::img_close2)->toolTip(), QStringLiteral("关闭"));
-    emit bar->picture(Picture::img_max)->entered(Picture::img_max);
-    EXPECT_TRUE(bar->picture(Picture::img_max2)->isVisible());
-    emit bar->picture(Picture::img_max2)->clicked(Picture::img_max2);
+    EXPECT_EQ(bar->picture(Picture::Close)->x(), 1266);
+    EXPECT_EQ(bar->picture(Picture::Extra)->x(), 1300 - 136);
+    EXPECT_EQ(bar->picture(Picture::CloseHover)->toolTip(), QStringLiteral("关闭"));
+    emit bar->picture(Picture::Maximise)->entered(Picture::Maximise);
+    EXPECT_TRUE(bar->picture(Picture::MaximiseHover)->isVisible());
+    emit bar->picture(Picture::MaximiseHover)->clicked(Picture::MaximiseHover);
     ASSERT_TRUE(waitFor([&] { return form->isMaximized(); }));
-    EXPECT_TRUE(bar->picture(Picture::img_restore)->isVisible());
-    EXPECT_FALSE(bar->picture(Picture::img_max)->isVisible());
+    EXPECT_TRUE(bar->picture(Picture::Restore)->isVisible());
+    EXPECT_FALSE(bar->picture(Picture::Maximise)->isVisible());
     // The page shows inside the frame and strip, never the loading panel.
     EXPECT_EQ(form->browserView()->mapTo(form, QPoint(0, 0)), QPoint(1, 24));
     EXPECT_FALSE(form->isErrorPanelShown());
@@ -95,10 +96,10 @@ TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
     const QString before = form->url();
     {
         SettingsDialog dialog(*form);
-        EXPECT_EQ(dialog.edt_Port->text(), QString::number(dashboard.port()));
-        EXPECT_TRUE(dialog.rbHTTP->isChecked());
+        EXPECT_EQ(dialog.portEdit()->text(), QString::number(dashboard.port()));
+        EXPECT_TRUE(dialog.httpButton()->isChecked());
         // An empty address is refused with a message, and the dialog stays.
-        dialog.edt_Host->setText(QStringLiteral("  "));
+        dialog.hostEdit()->setText(QStringLiteral("  "));
         QString message;
         QTimer::singleShot(200, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -106,18 +107,18 @@ TEST_F(MainWindowTest, SettingsDialogStoresAndReloads) {
                 box->accept();
             }
         });
-        dialog.btn_OKClick();
+        dialog.save();
         EXPECT_EQ(message, QStringLiteral("IM服务器地址不能为空！"));
         EXPECT_EQ(dialog.result(), 0);
-        dialog.edt_Host->setText(QStringLiteral("127.0.0.1"));
-        dialog.edt_Port->setText(QString::number(foreign.port()));
-        dialog.btn_OKClick();
+        dialog.hostEdit()->setText(QStringLiteral("127.0.0.1"));
+        dialog.portEdit()->setText(QString::number(foreign.port()));
+        dialog.save();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     ASSERT_TRUE(waitFor([&] { return form->page()->title() == QStringLiteral("other server"); }));
     EXPECT_EQ(form->url(), before);
-    const Json stored = parseJsonOrNull(
-        parseJsonOrNull(test::testPageApi().getItem(request()))["content"].get<std::string>());
+    const Json stored =
+        parseJsonOrNull(parseJsonOrNull(api().getItem(request()))["content"].get<std::string>());
     EXPECT_EQ(stored,
               Json::parse("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(foreign.port()) +
                           "\",\"currprotocol\":\"http\"}"));
@@ -132,16 +133,16 @@ TEST_F(MainWindowTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) 
     store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(downPort) +
           "\",\"currprotocol\":\"http\"}");
     ParamBag params;
-    auto* form = new MainWindow(params, test::testPageApi());
-    windowRegistry().setMainForm(form);
+    auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
+    windows().setMainWindow(form);
     int failed = 0;
     QObject::connect(form, &BrowserWindow::loadFailed, [&] { ++failed; });
     form->show();
     ASSERT_TRUE(waitFor([&] { return failed > 0; }));
     {
         SettingsDialog dialog(*form);
-        dialog.edt_Port->setText(QString::number(foreign.port()));
-        dialog.btn_OKClick();
+        dialog.portEdit()->setText(QString::number(foreign.port()));
+        dialog.save();
     }
     ASSERT_TRUE(waitFor([&] { return form->page()->title() == QStringLiteral("other server"); }));
     // The address that failed is not tried behind the new one.
@@ -163,7 +164,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowClosesTheOthersFirst) {
     QPointer<MainWindow> mainGuard(form);
     QPointer<BrowserWindow> a(open(dashboard.url("/plain")));
     QPointer<BrowserWindow> b(open(dashboard.url("/plain")));
-    ASSERT_EQ(windowRegistry().count(), 3);
+    ASSERT_EQ(windows().count(), 3);
     std::vector<std::string> order;
     for (QWidget* w : {static_cast<QWidget*>(form), static_cast<QWidget*>(a.data()),
                        static_cast<QWidget*>(b.data())}) {
@@ -182,12 +183,12 @@ TEST_F(MainWindowTest, ExecScriptReachesNamedWindowsAndFrames) {
     storeServer(dashboard);
     auto* form = openMain();
     eval(form, "window.open('/kavrin/','Viewer','width=300,height=200'); 1");
-    ASSERT_TRUE(waitFor([&] { return windowRegistry().windowNamed("Viewer") != nullptr; }));
-    BrowserWindow* viewer = windowRegistry().windowNamed("Viewer");
+    ASSERT_TRUE(waitFor([&] { return windows().windowNamed("Viewer") != nullptr; }));
+    BrowserWindow* viewer = windows().windowNamed("Viewer");
     ASSERT_TRUE(waitFor([&] { return eval(viewer, "window.frames.length").toInt() == 1; }));
-    auto call = [](const Json& request) {
-        auto result = std::async(std::launch::async, [request] {
-            return parseJsonOrNull(test::testPageApi().execScript(toJsonText(request)));
+    auto call = [this](const Json& request) {
+        auto result = std::async(std::launch::async, [this, request] {
+            return parseJsonOrNull(api().execScript(toJsonText(request)));
         });
         EXPECT_TRUE(waitFor([&] {
             return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;

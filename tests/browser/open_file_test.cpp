@@ -67,7 +67,7 @@ protected:
             test::waitFor([&] { return eval(form, "window.opened!==null").toBool(); }, timeoutMs));
         return eval(form, "window.opened").toJsonObject();
     }
-    std::size_t openedCount() const { return test::testOpenedFiles().opened().size(); }
+    std::size_t openedCount() const { return openedFiles().opened().size(); }
 
     test::TempDir dir;
 };
@@ -85,8 +85,7 @@ TEST_F(OpenFile, LocalFilesAreJudgedByTheSystemsTypesToo) {
     const QJsonObject opened = openFile(form, pathToUtf8(dir / "doc"), "图纸.pdf");
     EXPECT_EQ(opened["errcode"].toInt(-1), 0);
     ASSERT_EQ(openedCount(), before + 1);
-    EXPECT_EQ(test::testOpenedFiles().opened().back(),
-              dir / "doc_folder" / pathFromUtf8("图纸.pdf"));
+    EXPECT_EQ(openedFiles().opened().back(), dir / "doc_folder" / pathFromUtf8("图纸.pdf"));
 }
 
 // A document server of the test's own: documents by path, a document the test revises (served
@@ -154,9 +153,7 @@ public:
 
 class OpenDocuments : public OpenFile {
 protected:
-    std::string openedContent() const {
-        return test::readBytes(test::testOpenedFiles().opened().back());
-    }
+    std::string openedContent() const { return test::readBytes(openedFiles().opened().back()); }
     DocumentServer documents;
 };
 

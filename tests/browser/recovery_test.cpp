@@ -12,6 +12,7 @@
 #include "browser/windows/page_recovery.h"
 #include "browser/windows/window_registry.h"
 #include "support/test_server.h"
+#include "test_bridge.h"
 #include "wait.h"
 
 namespace kavrin {
@@ -46,10 +47,10 @@ TEST(RenderCrashGuard, StopsAtTheThirdDeathWithinFiveMinutes) {
     EXPECT_FALSE(guard.looping(t0 + minutes(20)));
 }
 
-class RecoveryTest : public ::testing::Test {
+class RecoveryTest : public test::AppTest {
 protected:
     void TearDown() override {
-        for (const auto& form : windowRegistry().forms()) {
+        for (const auto& form : windows().all()) {
             delete form.data();
         }
         test::deleteWindows<BrowserWindow>();
@@ -58,7 +59,7 @@ protected:
         return "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>";
     }
     BrowserWindow* open(const std::string& url) {
-        auto* form = new BrowserWindow();
+        auto* form = new BrowserWindow(browser());
         form->setUrl(QString::fromStdString(url));
         form->show();
         return form;

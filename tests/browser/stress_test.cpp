@@ -83,24 +83,24 @@ TEST_F(Stress, BurstsFromThreeWindowsAtOnceStayInOrderPerWindow) {
 
 TEST_F(Stress, ScriptWindowsAllCloseWithTheCloseAllSequence) {
     auto* dash = open(dashboard.url("/kavrin/"));
-    windowRegistry().setMainForm(dash);
+    windows().setMainWindow(dash);
     eval(dash, QStringLiteral("for(var i=0;i<%1;i++){window.open('/frame','w'+i,"
                               "'left='+(i*7)+',top='+(i*5)+',width=200,height=150');}1")
                    .arg(kScriptWindows));
-    ASSERT_TRUE(waitFor([&] { return windowRegistry().count() == kScriptWindows + 1; }, 60000))
-        << windowRegistry().count();
+    ASSERT_TRUE(waitFor([&] { return windows().count() == kScriptWindows + 1; }, 60000))
+        << windows().count();
     QPointer<BrowserWindow> guard(dash);
-    windowRegistry().closeAll();
+    windows().closeAll();
     EXPECT_TRUE(waitFor(
         [&] {
             const QWidgetList widgets = QApplication::topLevelWidgets();
-            return guard.isNull() && windowRegistry().count() == 0 &&
+            return guard.isNull() && windows().count() == 0 &&
                    std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) {
                        return qobject_cast<BrowserWindow*>(w) != nullptr;
                    });
         },
         120000));
-    for (const auto& form : windowRegistry().forms()) {
+    for (const auto& form : windows().all()) {
         ADD_FAILURE() << "left open: " << (form ? form->url().toStdString() : "gone");
     }
 }
@@ -114,15 +114,17 @@ std::string writerValue(int writer, int n) {
 }  // namespace
 
 // The child side of ConcurrentWritersAndAReadingPage: this program started again with the
-// item's key and its writer number in the environment.
+// item's key, its writer number and the folder of the test's page API in the environment.
 std::optional<int> test::runChildRole() {
     const QByteArray key = qgetenv("KAVRIN_STRESS_KEY");
     const QByteArray writer = qgetenv("KAVRIN_STRESS_WRITER");
-    if (key.isEmpty() || writer.isEmpty()) {
+    const QByteArray folder = qgetenv("KAVRIN_STRESS_FOLDER");
+    if (key.isEmpty() || writer.isEmpty() || folder.isEmpty()) {
         return std::nullopt;
     }
+    PageApi api(test::partsIn(folder.toStdString()));
     for (int n = 0; n < kWritesEach; ++n) {
-        const Json reply = parseJsonOrNull(test::testPageApi().setItem(
+        const Json reply = parseJsonOrNull(api.setItem(
             toJsonText(Json{{"key", key.toStdString()}, {"val", writerValue(writer.toInt(), n)}})));
         if (reply.value("errcode", -1) != 0) {
             std::cerr << "write " << n << " failed: " << toJsonText(reply) << "\n";
@@ -136,8 +138,8 @@ namespace {
 
 TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
     const std::string key = "stress-" + newGuidText();
-    const Json first = parseJsonOrNull(
-        test::testPageApi().setItem(toJsonText(Json{{"key", key}, {"val", writerValue(0, 0)}})));
+    const Json first =
+        parseJsonOrNull(api().setItem(toJsonText(Json{{"key", key}, {"val", writerValue(0, 0)}})));
     ASSERT_EQ(first.value("errcode", -1), 0);
     auto* form = open(dashboard.url("/kavrin/"));
     eval(form, QStringLiteral(
@@ -155,6 +157,7 @@ TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KAVRIN_STRESS_KEY", QString::fromStdString(key));
         env.insert("KAVRIN_STRESS_WRITER", QString::number(w));
+        env.insert("KAVRIN_STRESS_FOLDER", QString::fromStdString(folder().string()));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QCoreApplication::applicationFilePath(), QStringList());
@@ -183,10 +186,10 @@ TEST_F(Stress, ConcurrentWritersAndAReadingPage) {
               << " reads by the page, writers seen: "
               << eval(form, "Object.keys(window.seen).sort().join(',')").toString().toStdString()
               << "\n";
-    const auto last = test::testPageApi().store().read(key);
+    const auto last = api().store().read(key);
     ASSERT_TRUE(last.has_value());
     EXPECT_TRUE(last->size() > 6 && last->substr(last->size() - 6) == "-end\r\n");
-    EXPECT_FALSE(test::testPageApi().store().remove(key));
+    EXPECT_FALSE(api().store().remove(key));
 }
 
 // Downloads whose connection the server drops at a random point: a cached file is always a

@@ -1,14 +1,19 @@
-// The page API of the engine tests: one bridge for the whole test program, registered as the
-// engine host the first time a test asks for it. Like the program's, it lives until the process
-// ends; its item store and file cache are in a folder of the test program's own.
+// The browser side of one engine test: a fresh BrowserApp whose item store and file cache are in
+// a folder of the test's own, and whose openFile hands nothing to the desktop. Every window
+// the test leaves goes before the app.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <mutex>
 #include <vector>
 
+#include "browser/app/browser_app.h"
 #include "browser/bridge/bridge.h"
+#include "browser/windows/browser_window.h"
 #include "support/page_api_in_folder.h"
 #include "support/temp_dir.h"
+#include "wait.h"
 
 namespace kavrin::test {
 
@@ -29,24 +34,23 @@ private:
     std::vector<std::filesystem::path> m_opened;
 };
 
-inline OpenedFiles& testOpenedFiles() {
-    static OpenedFiles opened;
-    return opened;
-}
+class AppTest : public ::testing::Test {
+protected:
+    ~AppTest() override { deleteWindows<BrowserWindow>(); }
 
-inline Bridge& testBridge() {
-    static TempDir folder;
-    static Bridge* bridge = [] {
-        auto* created =
-            new Bridge(partsIn(folder.path(), defaultDeviceQueries(), testOpenedFiles()));
-        setEngineHost({created, {}});
-        return created;
-    }();
-    return *bridge;
-}
+    // The test's own browser side, for const member functions of a test too.
+    BrowserApp& browser() const { return m_app; }
+    Bridge& bridge() const { return m_app.bridge(); }
+    PageApi& api() const { return m_app.api(); }
+    WindowRegistry& windows() const { return m_app.windows(); }
+    OpenedFiles& openedFiles() const { return m_opened; }
+    // The folder of the page API's item store ("res/local") and file cache ("local/files").
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
-inline PageApi& testPageApi() {
-    return testBridge().api();
-}
+private:
+    TempDir m_folder;
+    mutable OpenedFiles m_opened;
+    mutable BrowserApp m_app{partsIn(m_folder.path(), defaultDeviceQueries(), m_opened), {}};
+};
 
 }  // namespace kavrin::test

@@ -7,6 +7,7 @@
 #include "browser/appwindows/properties_dialog.h"
 #include "browser/appwindows/viewer_window.h"
 #include "core/api/param_bag.h"
+#include "core/settings/start_address.h"
 
 namespace kavrin {
 namespace {
@@ -35,26 +36,14 @@ protected:
             });
         }
         ParamBag params;
-        main = new MainWindow(params, test::testPageApi());
+        main = new MainWindow(browser(), getStartUrl(params, false, api().store()));
         main->setUrl(QString::fromStdString(dashboard.url("/home")));
-        windowRegistry().setMainForm(main);
-        test::testBridge().windowCommands().openDocBrowser = &openDocBrowser;
-        test::testBridge().windowCommands().relayFileUrl =
-            [m = QPointer<MainWindow>(main)](const Json& e) {
-                if (m) {
-                    m->afterGetFileUrl(e);
-                }
-            };
+        windows().setMainWindow(main);
         int finished = 0;
         const auto c = QObject::connect(main, &BrowserWindow::loadFinished, [&] { ++finished; });
         main->show();
         EXPECT_TRUE(waitFor([&] { return finished > 0; }));
         QObject::disconnect(c);
-    }
-    void TearDown() override {
-        test::testBridge().windowCommands().openDocBrowser = nullptr;
-        test::testBridge().windowCommands().relayFileUrl = nullptr;
-        BridgeFixture::TearDown();
     }
     QString request(int index) const {
         QJsonArray list;
@@ -112,7 +101,7 @@ TEST_F(ViewerTest, OpensMaximisedOnTheRequestedEntry) {
     EXPECT_EQ(viewer->list()->currentText(), QStringLiteral("c.pdf"));
     EXPECT_EQ(viewer->page()->title(), QStringLiteral("c"));  // loaded directly, not resolved
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("c"));
-    EXPECT_TRUE(main->viewers().contains(viewer->keyId()));
+    EXPECT_EQ(windows().viewer(viewer->keyId()), viewer);
     EXPECT_EQ(viewer->keyId().size(), 32);
     EXPECT_EQ(viewer->list()->geometry().right() + 1, viewer->width() - 166);
     viewer->showNormal();
@@ -120,14 +109,14 @@ TEST_F(ViewerTest, OpensMaximisedOnTheRequestedEntry) {
     EXPECT_EQ(viewer->list()->geometry(), QRect(104, 2, 1010 - 166 - 104, 20));
 
     viewer->showProperties();
-    PropertiesDialog* props = PropertiesDialog::instance();
-    ASSERT_EQ(props->lstProp->rowCount(), 16);
-    EXPECT_EQ(props->lstProp->item(0, 0)->text(), QStringLiteral("文档名称"));
-    EXPECT_EQ(props->lstProp->item(0, 1)->text(), QStringLiteral("c.pdf"));
-    EXPECT_EQ(props->lstProp->item(2, 1)->text(), QStringLiteral("HX-c"));
-    EXPECT_EQ(props->lstProp->item(15, 0)->text(), QStringLiteral("批准用户"));
-    EXPECT_EQ(props->lstProp->item(15, 1)->text(), QStringLiteral("王工"));
-    EXPECT_EQ(props->lstProp->item(5, 1)->text(), QString());
+    PropertiesDialog* props = &browser().propertiesDialog();
+    ASSERT_EQ(props->table()->rowCount(), 16);
+    EXPECT_EQ(props->table()->item(0, 0)->text(), QStringLiteral("文档名称"));
+    EXPECT_EQ(props->table()->item(0, 1)->text(), QStringLiteral("c.pdf"));
+    EXPECT_EQ(props->table()->item(2, 1)->text(), QStringLiteral("HX-c"));
+    EXPECT_EQ(props->table()->item(15, 0)->text(), QStringLiteral("批准用户"));
+    EXPECT_EQ(props->table()->item(15, 1)->text(), QStringLiteral("王工"));
+    EXPECT_EQ(props->table()->item(5, 1)->text(), QString());
 }
 
 TEST_F(ViewerTest, SwitchingGoesThroughTheDashboardPage) {
@@ -161,10 +150,10 @@ TEST_F(ViewerTest, AnswersReachOnlyTheirViewer) {
     }));
     // A second viewer's properties button refills the same dialog.
     first->showProperties();
-    PropertiesDialog* dialog = PropertiesDialog::instance();
+    PropertiesDialog* dialog = &browser().propertiesDialog();
     second->showProperties();
-    EXPECT_EQ(PropertiesDialog::instance(), dialog);
-    EXPECT_EQ(dialog->lstProp->item(0, 1)->text(), QStringLiteral("c.pdf"));
+    EXPECT_EQ(&browser().propertiesDialog(), dialog);
+    EXPECT_EQ(dialog->table()->item(0, 1)->text(), QStringLiteral("c.pdf"));
 }
 
 TEST_F(ViewerTest, ALateAnswerForAClosedViewerChangesNothing) {
@@ -174,7 +163,7 @@ TEST_F(ViewerTest, ALateAnswerForAClosedViewerChangesNothing) {
     QPointer<ViewerWindow> guard(viewer);
     viewer->close();
     ASSERT_TRUE(waitFor([&] { return guard.isNull(); }));
-    EXPECT_FALSE(main->viewers().contains(key));
+    EXPECT_EQ(windows().viewer(key), nullptr);
     test::spin(1500);
     EXPECT_TRUE(viewers().empty());
 }

@@ -1,4 +1,4 @@
-#include "browser/bridge/hxapi_msg.h"
+#include "browser/bridge/page_script.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -22,7 +22,7 @@ QString pageScriptName(const QString& webOrigin) {
 void insertPageScript(KavrinPage* page, const QString& token, const QString& webOrigin) {
     QWebEngineScript script;
     script.setName(pageScriptName(webOrigin));
-    script.setSourceCode(THXApiMsg::pageScript(token, webOrigin));
+    script.setSourceCode(pageScriptSource(token, webOrigin));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
@@ -31,11 +31,11 @@ void insertPageScript(KavrinPage* page, const QString& token, const QString& web
 
 }  // namespace
 
-QString THXApiMsg::marker() {
+QString bridgeCallMarker() {
     return QStringLiteral("\u0001hxapi\u0001");
 }
 
-QString THXApiMsg::pageScript(const QString& token, const QString& webOrigin) {
+QString pageScriptSource(const QString& token, const QString& webOrigin) {
     static const QString source =
         QString::fromUtf8(kPageScriptSource)
             .replace(QStringLiteral("@@FUNCTIONS@@"),
@@ -54,17 +54,17 @@ QString THXApiMsg::pageScript(const QString& token, const QString& webOrigin) {
         .replace(QStringLiteral("@@ORIGIN@@"), origin);
 }
 
-void THXApiMsg::attachPage(KavrinPage* page, const QString& webOrigin) {
-    insertPageScript(page, BridgePages::add(page), webOrigin);
-    page->scripts().insert(frameAgentScript());
+void PageScripts::attach(KavrinPage* page, const QString& webOrigin) {
+    insertPageScript(page, m_tokens.add(page), webOrigin);
+    page->scripts().insert(FrameScripts::agentScript());
 }
 
-void THXApiMsg::updatePage(KavrinPage* page, const QString& webOrigin) {
+void PageScripts::update(KavrinPage* page, const QString& webOrigin) {
     QWebEngineScriptCollection& scripts = page->scripts();
     if (!scripts.find(pageScriptName(webOrigin)).isEmpty()) {
         return;
     }
-    const QString token = BridgePages::tokenOf(page);
+    const QString token = m_tokens.tokenOf(page);
     if (token.isEmpty()) {
         return;
     }

@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_folders.h"
 #include "installer/installation.h"
 #include "installer/progress_scale.h"

@@ -13,8 +13,8 @@
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/window_registry.h"
 #include "core/api/page_api.h"
-#include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
+#include "core/system/command_line.h"
 
 namespace kavrin {
 
@@ -22,7 +22,7 @@ namespace {
 constexpr int kCaptionHeight = 24;
 }
 
-MainWindow::MainWindow(const ParamBag& params, PageApi& api, bool isDebug, QWidget* parent)
+MainWindow::MainWindow(const CommandLine& options, PageApi& api, bool isDebug, QWidget* parent)
     : BrowserWindow(parent), m_api(api) {
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle(QString::fromUtf8(kMainCaption));
@@ -36,8 +36,7 @@ MainWindow::MainWindow(const ParamBag& params, PageApi& api, bool isDebug, QWidg
     m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
     connect(m_caption, &CaptionBar::extraClicked, this, &MainWindow::openSettings);
 
-    const StartAddress start = getStartUrl(params, isDebug, m_api.store());
-    m_currentProtocol = QString::fromStdString(start.currprotocol);
+    const StartAddress start = getStartUrl(options, isDebug, m_api.store());
     setUrl(QString::fromStdString(start.url));
 }
 

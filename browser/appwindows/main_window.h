@@ -14,16 +14,16 @@ namespace kavrin {
 
 class CaptionBar;
 class PageApi;
-class ParamBag;
+struct CommandLine;
 
 inline constexpr const char* kMainCaption = "澄衡产线视窗系统";
 
 class MainWindow : public BrowserWindow {
     Q_OBJECT
 public:
-    // Starts from the address of the parameters (the login address with `isDebug`) or of the
+    // Starts from the address of the command line (the login address with `isDebug`) or of the
     // server record in the page API's store; `api` must outlive the window.
-    MainWindow(const ParamBag& params, PageApi& api, bool isDebug = false,
+    MainWindow(const CommandLine& options, PageApi& api, bool isDebug = false,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -39,8 +39,6 @@ public:
     // The page API whose store holds the server record.
     PageApi& pageApi() const { return m_api; }
 
-    // The protocol of the stored server settings ("http" or "https").
-    QString currentProtocol() const { return m_currentProtocol; }
     CaptionBar* captionBar() const { return m_caption; }
     // Opens the server settings dialog, modally.
     void openSettings();
@@ -50,7 +48,6 @@ protected:
 
 private:
     QMap<QString, QPointer<BrowserWindow>> m_viewers;
-    QString m_currentProtocol;
     CaptionBar* m_caption = nullptr;
     PageApi& m_api;
 };

@@ -11,6 +11,7 @@
 #include "browser/windows/window_registry.h"
 #include "core/system/system_info.h"
 #include "core/text/md5_hex.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -146,8 +147,8 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void openDocBrowser(const Json& request) {
-    if (const auto problem = checkDocRequest(request)) {
-        throw BridgeError(*problem);
+    if (const Status usable = checkDocRequest(request); !usable) {
+        throw OperationError(usable.error());
     }
     auto* viewer = new ViewerWindow();
     viewer->setListData(request)->showMaximized();

@@ -60,7 +60,7 @@ private:
     CaptionPicture* m_gearHoverPicture = nullptr;
 };
 
-// Opens a viewer window for a showDocBrowser request; throws BridgeError when the request
+// Opens a viewer window for a showDocBrowser request; throws OperationError when the request
 // cannot open one.
 void openDocBrowser(const Json& request);
 

@@ -8,6 +8,7 @@
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/window_registry.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -20,7 +21,7 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
         target = windowRegistry().windowNamed(QString::fromStdString(name));
     }
     if (!target) {
-        throw BridgeError("名称为“" + name + "”的窗口不存在");
+        throw OperationError("名称为“" + name + "”的窗口不存在");
     }
     const bool started = runOnGui([&] {
         if (!target || !target->browserExists()) {
@@ -35,13 +36,13 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
         return true;
     });
     if (!started) {
-        throw BridgeError("名称为“" + name + "”的窗口尚未就绪");
+        throw OperationError("名称为“" + name + "”的窗口尚未就绪");
     }
 }
 
 void BrowserWindowCommands::showDocBrowser(const Json& request) {
     if (!openDocBrowser) {
-        throw BridgeError("文档浏览窗口不可用");
+        throw OperationError("文档浏览窗口不可用");
     }
     runOnGui([&] { openDocBrowser(request); });
 }

@@ -15,26 +15,26 @@
 #include "browser/windows/window_registry.h"
 #include "common/qt/chinese_translations.h"
 #include "common/qt/ui_font.h"
-#include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
+#include "core/system/command_line.h"
 
 namespace kavrin {
 
-int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
+int runBrowserApplication(int argc, char** argv, const CommandLine& commandLine) {
     // The channel to the watchman, taken before any engine process could inherit it.
     BeatSender watchman = BeatSender::fromEnvironment();
-    const BrowserOptions options = BrowserOptions::fromParams(params);
+    const BrowserOptions options = BrowserOptions::fromCommandLine(commandLine);
     // The program's one page API, with its parts below the program folder. Never destroyed: a
     // call may still be running when the program ends.
     PageParts parts = PageParts::forProgram(nullptr);
     parts.display = &downloadWindows();  // long downloads show their progress
     auto* bridge = new Bridge(std::move(parts));
     PageApi& api = bridge->api();
-    const StartAddress start = getStartUrl(params, options.isDebug, api.store());
+    const StartAddress start = getStartUrl(commandLine, options.isDebug, api.store());
     const auto origin = Origin::fromUrl(start.url);
     api.dashboard().set(origin);
     prepareEngineEnvironment(origin ? QList<int>{origin->port} : QList<int>{});
-    redirectEngineLog({params.sGetProp("upass")});
+    redirectEngineLog({commandLine.password});
 
     registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -44,7 +44,7 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     useOneSansFace();
     setEngineHost({bridge, options});
 
-    auto* mainForm = new MainWindow(params, api, options.isDebug);
+    auto* mainForm = new MainWindow(commandLine, api, options.isDebug);
     windowRegistry().setMainForm(mainForm);
     bridge->windowCommands().relayFileUrl =
         [mainForm = QPointer<MainWindow>(mainForm)](const Json& entry) {
@@ -57,7 +57,7 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     WatchmanBeat watchmanBeat(std::move(watchman),
                               [&api] { return api.cache().downloadsRunning(); });
     ScreenKeepingHook screenKeeping(mainForm, makeDesktopScreenInhibitor(),
-                                    params.sGetProp(kKeepScreenOnParameter) != "0");
+                                    commandLine.keepScreenOn);
     mainForm->show();
     const int code = app.exec();
     watchmanBeat.sayEnding();

@@ -11,10 +11,10 @@ int processMain(int argc, const char** argv);
 }  // namespace QtWebEngineCore
 
 extern "C" __attribute__((visibility("default"))) int kavrinBrowserMain(
-    int argc, char** argv, const kavrin::ParamBag* params) {
-    if (!params) {
+    int argc, char** argv, const kavrin::CommandLine* options) {
+    if (!options) {
         kavrin::prepareEngineEnvironment();
         return QtWebEngineCore::processMain(argc, const_cast<const char**>(argv));
     }
-    return kavrin::runBrowserApplication(argc, argv, *params);
+    return kavrin::runBrowserApplication(argc, argv, *options);
 }

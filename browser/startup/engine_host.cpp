@@ -1,6 +1,6 @@
 #include "browser/startup/engine_host.h"
 
-#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 
 namespace kavrin {
 
@@ -8,8 +8,8 @@ namespace {
 EngineHost gHost;
 }  // namespace
 
-BrowserOptions BrowserOptions::fromParams(const ParamBag& params) {
-    return BrowserOptions{params.iGetProp("isDebug") == 2, params.iGetProp("isShowMenu") == 2};
+BrowserOptions BrowserOptions::fromCommandLine(const CommandLine& options) {
+    return BrowserOptions{options.debug, options.showMenu};
 }
 
 void setEngineHost(const EngineHost& host) {

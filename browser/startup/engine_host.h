@@ -9,21 +9,21 @@
 #include <QUrl>
 #include <optional>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 
 class QWebEngineProfile;
 
 namespace kavrin {
 
 class KavrinPage;
-class ParamBag;
+struct CommandLine;
 
 // The command line's window options.
 struct BrowserOptions {
     bool isDebug = false;     // "isDebug=2": start from the login address of the parameters
     bool isShowMenu = false;  // "isShowMenu=2": the full context menu in every browser window
 
-    static BrowserOptions fromParams(const ParamBag& params);
+    static BrowserOptions fromCommandLine(const CommandLine& options);
 };
 
 // The page API's side of every profile and page (the bridge).

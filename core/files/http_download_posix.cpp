@@ -9,8 +9,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/api/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/text/ascii_case.h"
 
 namespace kavrin {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/api/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/text/text_codec.h"
 
 namespace kavrin {

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "core/files/utf8_path.h"
 #include "core/store/item_file_name.h"
+#include "core/system/utf8_path.h"
 #include "core/text/ascii_case.h"
 
 namespace kavrin {

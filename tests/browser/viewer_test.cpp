@@ -6,7 +6,7 @@
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/properties_dialog.h"
 #include "browser/appwindows/viewer_window.h"
-#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 
 namespace kavrin {
 namespace {
@@ -34,7 +34,7 @@ protected:
                                 "text/html");
             });
         }
-        ParamBag params;
+        const CommandLine params;
         main = new MainWindow(params, test::testPageApi());
         main->setUrl(QString::fromStdString(dashboard.url("/home")));
         windowRegistry().setMainForm(main);

@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "browser/startup/browser_application.h"
-#include "browser/startup/browser_module.h"
+#include "browser/launcher/browser_module.h"
 #include "browser/startup/engine_setup.h"
 
 namespace QtWebEngineCore {

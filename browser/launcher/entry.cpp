@@ -1,10 +1,10 @@
-#include "browser/startup/entry.h"
+#include "browser/launcher/entry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "browser/startup/browser_module.h"
+#include "browser/launcher/browser_module.h"
 #include "core/settings/config_mode.h"
 #include "core/store/item_store.h"
 #include "core/system/command_line.h"

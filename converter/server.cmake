@@ -28,7 +28,7 @@ add_custom_target(mirvox_typelib DEPENDS ${MIRVOX_GENERATED}/Mirvox.tlb ${MIRVOX
 # --- COM helpers shared by the server, the substitute control and the test clients -------------
 add_library(mirvox_com STATIC com/bstr_win32.cpp com/error_info_win32.cpp)
 target_include_directories(mirvox_com PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(mirvox_com PUBLIC mirvox_logic kavrin_core ole32 oleaut32 uuid)
+target_link_libraries(mirvox_com PUBLIC mirvox_logic kavrin_system ole32 oleaut32 uuid)
 
 # --- the server --------------------------------------------------------------------------------
 add_executable(Mirvox WIN32

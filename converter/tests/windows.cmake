@@ -16,7 +16,7 @@ target_link_libraries(viewer_substitute PRIVATE mirvox_com user32 gdi32 advapi32
 # --- COM clients ---------------------------------------------------------------------------------
 add_executable(mirvox_registration_tests tests/registration_test_win32.cpp)
 target_include_directories(mirvox_registration_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(mirvox_registration_tests PRIVATE kavrin_core advapi32 GTest::gtest_main)
+target_link_libraries(mirvox_registration_tests PRIVATE kavrin_system advapi32 GTest::gtest_main)
 add_dependencies(mirvox_registration_tests Mirvox)
 
 add_executable(mirvox_client_tests

@@ -1,10 +1,45 @@
 # The browser: engine set-up, browser windows, page API bridge and application windows.
-file(GLOB KAVRIN_BROWSER_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/bridge/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/appwindows/*.cpp)
 add_library(kavrin_browser STATIC
-  ${KAVRIN_BROWSER_SOURCES}
+  windows/browser_options.cpp
+  windows/browser_window.cpp
+  windows/context_menu_builder.cpp
+  windows/dev_tools_dock.cpp
+  windows/full_screen_mode.cpp
+  windows/kavrin_page.cpp
+  windows/load_panel_controller.cpp
+  windows/load_panel_state.cpp
+  windows/page_recovery.cpp
+  windows/popup_geometry.cpp
+  windows/popup_routing.cpp
+  windows/popup_window.cpp
+  windows/window_registry.cpp
+  bridge/bridge.cpp
+  bridge/bridge_beacon.cpp
+  bridge/bridge_calls.cpp
+  bridge/bridge_channel.cpp
+  bridge/bridge_dispatcher.cpp
+  bridge/bridge_gate.cpp
+  bridge/bridge_packet.cpp
+  bridge/bridge_pages.cpp
+  bridge/bridge_scheme.cpp
+  bridge/browser_window_commands.cpp
+  bridge/frame_scripts.cpp
+  bridge/mime_type_judge.cpp
+  bridge/page_dialogs.cpp
+  bridge/page_script.cpp
+  appwindows/caption_bar.cpp
+  appwindows/caption_logic.cpp
+  appwindows/caption_picture.cpp
+  appwindows/download_window.cpp
+  appwindows/download_windows.cpp
+  appwindows/frame_drag.cpp
+  appwindows/main_window.cpp
+  appwindows/properties_dialog.cpp
+  appwindows/screen_inhibitor_x11.cpp
+  appwindows/screen_keeping_hook.cpp
+  appwindows/settings_dialog.cpp
+  appwindows/viewer_window.cpp
+  appwindows/window_system_x11.cpp
   app/browser_app.cpp
   startup/engine_setup.cpp
   startup/browser_application.cpp

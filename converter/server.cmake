@@ -28,8 +28,7 @@ add_custom_target(mirvox_typelib DEPENDS ${MIRVOX_GENERATED}/Mirvox.tlb ${MIRVOX
 # --- COM helpers shared by the server, the substitute control and the test clients -------------
 add_library(mirvox_com STATIC com/bstr_win32.cpp com/error_info_win32.cpp)
 target_include_directories(mirvox_com PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(mirvox_com PUBLIC mirvox_logic kavrin_core ole32 oleaut32 uuid)
-target_compile_options(mirvox_com PRIVATE -Wall -Wextra)
+target_link_libraries(mirvox_com PUBLIC mirvox_logic kavrin_system ole32 oleaut32 uuid)
 
 # --- the server --------------------------------------------------------------------------------
 add_executable(Mirvox WIN32
@@ -51,10 +50,7 @@ add_dependencies(Mirvox mirvox_typelib)
 target_include_directories(Mirvox PRIVATE ${MIRVOX_GENERATED})
 target_link_libraries(Mirvox PRIVATE mirvox_com user32 gdi32 shell32 advapi32)
 target_link_options(Mirvox PRIVATE -municode)
-target_compile_options(Mirvox PRIVATE -Wall -Wextra)
 set_source_files_properties(server/Mirvox.rc PROPERTIES
   OBJECT_DEPENDS ${MIRVOX_GENERATED}/Mirvox.tlb)
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows.cmake)
-  include(tests/windows.cmake)
-endif()
+include(tests/windows.cmake)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/api/param_bag.h"
 #include "core/system/command_line.h"
+#include "core/system/param_bag.h"
 #include "core/text/ascii_case.h"
 #include "fuzz_check.h"
 
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ParamBag bag;
     parseCommandLine(bag, arguments);
-    for (const auto& prop : bag.props()) {
-        FUZZ_CHECK(!prop.PropName.empty());
+    for (const auto& prop : bag.entries()) {
+        FUZZ_CHECK(!prop.name.empty());
     }
     for (const auto& argument : arguments) {
         const auto eq = argument.find('=');
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string name = argument.substr(0, eq);
-        FUZZ_CHECK(bag.ExistsProp(name));
+        FUZZ_CHECK(bag.contains(name));
         // The last argument of that name (any letter case) wins.
         std::string expected;
         for (const auto& other : arguments) {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expected = other.substr(e + 1);
             }
         }
-        FUZZ_CHECK(bag.sGetProp(name) == expected);
+        FUZZ_CHECK(bag.text(name) == expected);
     }
     return 0;
 }

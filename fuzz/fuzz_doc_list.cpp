@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string ops = cut == std::string::npos ? std::string() : input.substr(cut + 1);
 
     const Json request = parseJsonOrNull(text);
-    const auto refusal = checkDocRequest(request);
-    if (refusal) {
-        FUZZ_CHECK(!refusal->empty());
+    const Status usable = checkDocRequest(request);
+    if (!usable) {
+        FUZZ_CHECK(!usable.error().empty());
         return 0;
     }
     DocList list("form-1");

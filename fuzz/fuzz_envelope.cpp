@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 2:
                 out["value"] = extra;
-                throw BridgeError(extra);
+                throw OperationError(extra);
             case 3:
                 out["echo"] = in;
                 throw std::runtime_error(extra);

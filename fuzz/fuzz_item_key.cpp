@@ -9,6 +9,7 @@
 
 #include "core/store/item_store.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 #include "fuzz_check.h"
 
 using namespace kavrin;
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key(reinterpret_cast<const char*>(data), size);
     try {
         ItemStore::checkKey(key);
-    } catch (const BridgeError& error) {
+    } catch (const OperationError& error) {
         FUZZ_CHECK(*error.what() != '\0');  // a refusal always says why
         return 0;
     }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/api/param_bag.h"
+#include "core/text/int_text.h"
 #include "fuzz_check.h"
 
 using namespace kavrin;

@@ -8,6 +8,7 @@
 
 #include "core/api/envelope.h"
 #include "core/api/reply_script.h"
+#include "core/text/code_points.h"
 #include "core/text/json_text.h"
 #include "fuzz_check.h"
 
@@ -15,45 +16,19 @@ using namespace kavrin;
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<unsigned> hexRun(const std::string& text, std::size_t at, std::size_t count) {
     if (at + count > text.size()) {
         return std::nullopt;
     }
     unsigned value = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const int digit = hexValue(text[at + k]);
+        const int digit = hexDigitValue(text[at + k]);
         if (digit < 0) {
             return std::nullopt;
         }
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return value;
-}
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Decodes a single-quoted script literal that spans the whole text; the bytes between the

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_error.h"
 
 namespace kavrin::installer {

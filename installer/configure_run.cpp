@@ -1,8 +1,8 @@
 #include "installer/configure_run.h"
 
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "core/settings/config_mode.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "installer/install_error.h"
 
 namespace kavrin::installer {

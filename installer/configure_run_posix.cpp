@@ -1,9 +1,9 @@
 // The configuration run outside Windows: the argument vector as it is, through posix_spawn.
 #include "installer/configure_run.h"
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/run_capture.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_error.h"
 
 namespace kavrin::installer {

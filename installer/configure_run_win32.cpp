@@ -3,8 +3,8 @@
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/text_codec.h"
 #include "installer/configure_run.h"
 #include "installer/install_error.h"

@@ -1,5 +1,5 @@
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/shortcuts.h"
 
 namespace kavrin::installer {

@@ -1,6 +1,6 @@
 #include "installer/entry_name.h"
 
-#include "core/files/windows_names.h"
+#include "core/system/windows_names.h"
 #include "installer/install_error.h"
 
 namespace kavrin::installer {

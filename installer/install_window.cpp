@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/utf8_path.h"
+#include "core/system/atomic_file.h"
 #include "installer/install_folders.h"
 #include "installer/select_folder.h"
 #include "installer/server_defaults.h"

@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/text_codec.h"
 #include "installer/install_folders.h"
 #include "installer/install_window_win32.h"

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/configure_run.h"
 #include "installer/engine_check.h"
 #include "installer/install_error.h"

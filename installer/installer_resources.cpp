@@ -1,7 +1,7 @@
 #include "installer/installer_resources.h"
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_error.h"
 
 namespace kavrin::installer {

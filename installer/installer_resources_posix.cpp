@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "installer/appended_resources.h"
 #include "installer/install_error.h"
 #include "installer/installer_resources.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "core/text/text_codec.h"
 #include "installer/install_error.h"
 #include "installer/installer_resources.h"

@@ -3,9 +3,9 @@
 
 #include "common/qt/chinese_translations.h"
 #include "common/qt/ui_font.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_window.h"
 
 int main(int argc, char** argv) {

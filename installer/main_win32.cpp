@@ -2,9 +2,9 @@
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_window_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/entry_name.h"
 #include "installer/install_error.h"
 

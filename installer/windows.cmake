@@ -42,4 +42,3 @@ add_dependencies(hxKavrinInstall kavrin_payload)
 target_link_libraries(hxKavrinInstall PRIVATE kavrin_installer user32 gdi32 comctl32 shell32
                       ole32)
 target_link_options(hxKavrinInstall PRIVATE -municode)
-target_compile_options(hxKavrinInstall PRIVATE -Wall -Wextra)

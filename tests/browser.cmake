@@ -1,5 +1,23 @@
 # Browser tests: the real engine, offscreen, pages from local servers started by the tests.
-file(GLOB BROWSER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/browser/*_test.cpp)
+set(BROWSER_TEST_SOURCES
+  browser/attack_test.cpp
+  browser/bridge_invoke_test.cpp
+  browser/bridge_roads_test.cpp
+  browser/bridge_test.cpp
+  browser/browser_app_test.cpp
+  browser/browser_window_test.cpp
+  browser/caption_logic_test.cpp
+  browser/hostile_test.cpp
+  browser/load_panel_state_test.cpp
+  browser/main_window_test.cpp
+  browser/open_file_test.cpp
+  browser/popup_geometry_test.cpp
+  browser/recovery_test.cpp
+  browser/stress_test.cpp
+  browser/ui_font_test.cpp
+  browser/viewer_test.cpp
+)
+kavrin_require_listed(browser ${BROWSER_TEST_SOURCES})
 add_executable(browser_tests browser/browser_test_main.cpp ${BROWSER_TEST_SOURCES})
 target_include_directories(browser_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/browser)
 target_link_libraries(browser_tests PRIVATE kavrin_browser httplib::httplib GTest::gtest Qt6::Test)

@@ -1,8 +1,15 @@
 # The updater's tests: its rules and packages on every build, its checks against a real local
 # server natively.
-file(GLOB UPDATE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/update/*_test.cpp)
+set(UPDATE_TEST_SOURCES
+  update/package_stage_test.cpp
+  update/payload_test.cpp
+  update/update_check_test.cpp
+  update/update_http_winhttp_test.cpp
+  update/update_rules_test.cpp
+)
+kavrin_require_listed(update ${UPDATE_TEST_SOURCES})
 if(WIN32)
-  list(FILTER UPDATE_TEST_SOURCES EXCLUDE REGEX "update_check_test\\.cpp$")
+  list(REMOVE_ITEM UPDATE_TEST_SOURCES update/update_check_test.cpp)
 endif()
 add_executable(update_tests ${UPDATE_TEST_SOURCES})
 target_include_directories(update_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

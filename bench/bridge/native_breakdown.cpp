@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/api/bridge_access.h"
 #include "core/api/page_api.h"
 #include "core/api/reply_script.h"
+#include "core/origin/bridge_access.h"
 #include "core/store/item_store.h"
 
 namespace kavrin::bench {

@@ -35,7 +35,6 @@ MainWindow::MainWindow(BrowserApp& app, const StartAddress& start, QWidget* pare
     m_caption = new CaptionBar(this, Glyph::Gear, kCaptionHeight);
     connect(m_caption, &CaptionBar::extraClicked, this, &MainWindow::openSettings);
 
-    m_currentProtocol = QString::fromStdString(start.currprotocol);
     setUrl(QString::fromStdString(start.url));
 }
 

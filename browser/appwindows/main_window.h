@@ -33,8 +33,6 @@ public:
     // The page API whose store holds the server record.
     PageApi& pageApi() const;
 
-    // The protocol of the stored server settings ("http" or "https").
-    QString currentProtocol() const { return m_currentProtocol; }
     CaptionBar* captionBar() const { return m_caption; }
     // Opens the server settings dialog, modally.
     void openSettings();
@@ -43,7 +41,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QString m_currentProtocol;
     CaptionBar* m_caption = nullptr;
 };
 

@@ -123,16 +123,17 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 void SettingsDialog::save() {
     const ServerSettings settings{m_host->text().toStdString(), m_port->text().toStdString(),
                                   m_https->isChecked()};
-    if (const auto message = validateServerSettings(settings)) {
+    if (const Status valid = validateServerSettings(settings); !valid) {
         QMessageBox::information(this, QString::fromUtf8(kApplicationTitle),
-                                 QString::fromStdString(*message), QMessageBox::Ok);
+                                 QString::fromStdString(valid.error()), QMessageBox::Ok);
         return;
     }
-    if (const auto failure = storeServerSettings(settings, m_mainWindow.pageApi().store())) {
+    if (const Status stored = storeServerSettings(settings, m_mainWindow.pageApi().store());
+        !stored) {
         // The page is reloaded all the same, but the user learns that it will not last.
         QMessageBox::warning(
             this, QString::fromUtf8(kApplicationTitle),
-            QStringLiteral("配置保存失败：%1").arg(QString::fromStdString(*failure)));
+            QStringLiteral("配置保存失败：%1").arg(QString::fromStdString(stored.error())));
     }
     m_mainWindow.loadDashboard(QString::fromStdString(serverSettingsUrl(settings)));
     accept();

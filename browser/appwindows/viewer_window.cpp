@@ -11,6 +11,7 @@
 #include "browser/appwindows/properties_dialog.h"
 #include "core/system/system_info.h"
 #include "core/text/md5_hex.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -138,8 +139,8 @@ void ViewerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void openDocBrowser(BrowserApp& app, const Json& request) {
-    if (const auto problem = checkDocRequest(request)) {
-        throw BridgeError(*problem);
+    if (const Status usable = checkDocRequest(request); !usable) {
+        throw OperationError(usable.error());
     }
     auto* viewer = new ViewerWindow(app);
     viewer->setListData(request)->showMaximized();

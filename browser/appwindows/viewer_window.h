@@ -61,7 +61,7 @@ private:
     CaptionPicture* m_gearHoverPicture = nullptr;
 };
 
-// Opens a viewer window of `app` for a showDocBrowser request; throws BridgeError when the
+// Opens a viewer window of `app` for a showDocBrowser request; throws OperationError when the
 // request cannot open one.
 void openDocBrowser(BrowserApp& app, const Json& request);
 

@@ -5,8 +5,9 @@
 
 #include "browser/bridge/bridge_dispatcher.h"
 #include "browser/windows/kavrin_page.h"
-#include "core/api/bridge_access.h"
+#include "core/api/envelope.h"
 #include "core/api/page_api.h"
+#include "core/origin/bridge_access.h"
 
 namespace kavrin {
 

@@ -1,7 +1,7 @@
 #include "browser/bridge/bridge_gate.h"
 
 #include "browser/windows/kavrin_page.h"
-#include "core/api/bridge_access.h"
+#include "core/origin/bridge_access.h"
 
 namespace kavrin {
 

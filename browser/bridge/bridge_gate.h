@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin {
 

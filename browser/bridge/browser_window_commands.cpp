@@ -9,6 +9,7 @@
 #include "browser/windows/browser_window.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/window_registry.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -21,7 +22,7 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
         target = m_windows.windowNamed(QString::fromStdString(name));
     }
     if (!target) {
-        throw BridgeError("名称为“" + name + "”的窗口不存在");
+        throw OperationError("名称为“" + name + "”的窗口不存在");
     }
     const bool started = runOnGui([&] {
         if (!target || !target->browserExists()) {
@@ -36,7 +37,7 @@ void BrowserWindowCommands::execScript(const std::string& name, const std::strin
         return true;
     });
     if (!started) {
-        throw BridgeError("名称为“" + name + "”的窗口尚未就绪");
+        throw OperationError("名称为“" + name + "”的窗口尚未就绪");
     }
 }
 

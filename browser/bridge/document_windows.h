@@ -10,7 +10,7 @@ namespace kavrin {
 class DocumentWindows {
 public:
     virtual ~DocumentWindows() = default;
-    // Opens a viewer window for a showDocBrowser request; throws BridgeError when the request
+    // Opens a viewer window for a showDocBrowser request; throws OperationError when the request
     // cannot open one.
     virtual void openDocBrowser(const Json& request) = 0;
     // Hands a resolved file entry to the viewer window its "_form" names.

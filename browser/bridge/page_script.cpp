@@ -6,8 +6,9 @@
 #include "browser/bridge/bridge_pages.h"
 #include "browser/bridge/frame_scripts.h"
 #include "browser/windows/kavrin_page.h"
-#include "core/api/bridge_access.h"
+#include "core/api/envelope.h"
 #include "core/api/page_api.h"
+#include "core/origin/bridge_access.h"
 #include "hxapi_page_js.h"
 
 namespace kavrin {

@@ -14,26 +14,26 @@
 #include "common/qt/chinese_translations.h"
 #include "common/qt/ui_font.h"
 #include "core/api/page_api.h"
-#include "core/api/param_bag.h"
 #include "core/settings/start_address.h"
+#include "core/system/command_line.h"
 
 namespace kavrin {
 
-int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
+int runBrowserApplication(int argc, char** argv, const CommandLine& commandLine) {
     // The channel to the watchman, taken before any engine process could inherit it.
     BeatSender watchman = BeatSender::fromEnvironment();
-    const BrowserOptions options = BrowserOptions::fromParams(params);
+    const BrowserOptions options = BrowserOptions::fromCommandLine(commandLine);
     // The browser side, with the page API's parts below the program folder. Never destroyed: a
     // call may still be running when the program ends.
     PageParts parts = PageParts::forProgram(nullptr);
     parts.display = &downloadWindows();  // long downloads show their progress
     auto* browser = new BrowserApp(std::move(parts), options);
     PageApi& api = browser->api();
-    const StartAddress start = getStartUrl(params, options.isDebug, api.store());
+    const StartAddress start = getStartUrl(commandLine, options.isDebug, api.store());
     const auto origin = Origin::fromUrl(start.url);
     api.dashboard().set(origin);
     prepareEngineEnvironment(origin ? QList<int>{origin->port} : QList<int>{});
-    redirectEngineLog({params.sGetProp("upass")});
+    redirectEngineLog({commandLine.password});
 
     registerBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -48,7 +48,7 @@ int runBrowserApplication(int argc, char** argv, const ParamBag& params) {
     WatchmanBeat watchmanBeat(std::move(watchman),
                               [&api] { return api.cache().downloadsRunning(); });
     ScreenKeepingHook screenKeeping(mainWindow, makeDesktopScreenInhibitor(),
-                                    params.sGetProp(kKeepScreenOnParameter) != "0");
+                                    commandLine.keepScreenOn);
     mainWindow->show();
     const int code = app.exec();
     watchmanBeat.sayEnding();

@@ -3,10 +3,10 @@
 
 namespace kavrin {
 
-class ParamBag;
+struct CommandLine;
 
 // Application title, flags, page API, main window and message loop. Returns when the
 // application has ended.
-int runBrowserApplication(int argc, char** argv, const ParamBag& params);
+int runBrowserApplication(int argc, char** argv, const CommandLine& options);
 
 }  // namespace kavrin

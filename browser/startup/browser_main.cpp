@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "browser/startup/browser_application.h"
-#include "browser/startup/browser_module.h"
+#include "browser/launcher/browser_module.h"
 #include "browser/startup/engine_setup.h"
 
 namespace QtWebEngineCore {
@@ -11,10 +11,10 @@ int processMain(int argc, const char** argv);
 }  // namespace QtWebEngineCore
 
 extern "C" __attribute__((visibility("default"))) int kavrinBrowserMain(
-    int argc, char** argv, const kavrin::ParamBag* params) {
-    if (!params) {
+    int argc, char** argv, const kavrin::CommandLine* options) {
+    if (!options) {
         kavrin::prepareEngineEnvironment();
         return QtWebEngineCore::processMain(argc, const_cast<const char**>(argv));
     }
-    return kavrin::runBrowserApplication(argc, argv, *params);
+    return kavrin::runBrowserApplication(argc, argv, *options);
 }

@@ -1,7 +1,7 @@
 // The engine module's entry: an engine subprocess (zygote, renderer, GPU, utility). It needs
 // only the engine library, so a subprocess starts without loading the window toolkit and the
 // program's own code; the browser process waits for its zygote while it starts the engine.
-#include "browser/startup/browser_module.h"
+#include "browser/launcher/browser_module.h"
 
 namespace QtWebEngineCore {
 // The engine's subprocess entry, exported by the engine library.

@@ -1,11 +1,11 @@
 #include "browser/windows/browser_options.h"
 
-#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 
 namespace kavrin {
 
-BrowserOptions BrowserOptions::fromParams(const ParamBag& params) {
-    return BrowserOptions{params.iGetProp("isDebug") == 2, params.iGetProp("isShowMenu") == 2};
+BrowserOptions BrowserOptions::fromCommandLine(const CommandLine& options) {
+    return BrowserOptions{options.debug, options.showMenu};
 }
 
 }  // namespace kavrin

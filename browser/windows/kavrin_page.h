@@ -6,7 +6,7 @@
 #include <QWebEnginePage>
 #include <optional>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin {
 

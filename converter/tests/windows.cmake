@@ -12,13 +12,11 @@ add_library(viewer_substitute SHARED
 )
 set_target_properties(viewer_substitute PROPERTIES PREFIX "")
 target_link_libraries(viewer_substitute PRIVATE mirvox_com user32 gdi32 advapi32)
-target_compile_options(viewer_substitute PRIVATE -Wall -Wextra)
 
 # --- COM clients ---------------------------------------------------------------------------------
 add_executable(mirvox_registration_tests tests/registration_test_win32.cpp)
 target_include_directories(mirvox_registration_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(mirvox_registration_tests PRIVATE kavrin_core advapi32 GTest::gtest_main)
-target_compile_options(mirvox_registration_tests PRIVATE -Wall -Wextra)
+target_link_libraries(mirvox_registration_tests PRIVATE kavrin_system advapi32 GTest::gtest_main)
 add_dependencies(mirvox_registration_tests Mirvox)
 
 add_executable(mirvox_client_tests
@@ -31,7 +29,6 @@ add_executable(mirvox_client_tests
 )
 target_include_directories(mirvox_client_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(mirvox_client_tests PRIVATE mirvox_com user32 GTest::gtest)
-target_compile_options(mirvox_client_tests PRIVATE -Wall -Wextra)
 add_dependencies(mirvox_client_tests Mirvox viewer_substitute)
 
 # --- tests ---------------------------------------------------------------------------------------

@@ -22,4 +22,18 @@ std::string buildEnvelope(const std::string& data,
     return toJsonText(reply);
 }
 
+std::string memberText(const Json& request, const char* name) {
+    if (!request.is_object()) {
+        throw OperationError("请求数据不是有效的JSON对象");
+    }
+    return memberAsText(request, name);
+}
+
+std::string oversizedCallReply() {
+    return buildEnvelope("", [](Json&, const Json&) {
+        throw OperationError("请求过长（超过 " + std::to_string(kLargestCallText >> 20) +
+                             " M 个字符），未执行");
+    });
+}
+
 }  // namespace kavrin

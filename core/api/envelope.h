@@ -2,10 +2,12 @@
 // "errmsg" on failure and the members of the operation.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -14,5 +16,16 @@ namespace kavrin {
 // already set stay). Returns the serialised reply.
 std::string buildEnvelope(const std::string& data,
                           const std::function<void(Json& reply, const Json& request)>& work);
+
+// A member of a request object read as text (memberAsText). Throws OperationError when the
+// request is not a JSON object.
+std::string memberText(const Json& request, const char* name);
+
+// The longest argument of one call, in UTF-16 code units. A longer one is refused unread.
+inline constexpr std::size_t kLargestCallText = std::size_t{16} << 20;
+
+// The reply to an admitted call whose argument is too long: "errcode" 1, nothing read, nothing
+// run ("_data" is null).
+std::string oversizedCallReply();
 
 }  // namespace kavrin

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/api/dashboard_origin.h"
 #include "core/api/window_commands.h"
 #include "core/files/executable_check.h"
 #include "core/files/file_cache.h"
 #include "core/files/shell_open.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/store/item_store.h"
 #include "core/system/device_identity.h"
 #include "core/text/json_text.h"

@@ -4,8 +4,8 @@
 #include "core/api/page_api.h"
 #include "core/files/executable_check.h"
 #include "core/files/named_copy.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/ascii_case.h"
 #include "core/text/md5_hex.h"
 
@@ -37,15 +37,15 @@ std::string PageApi::openFile(const std::string& data) const {
             m_cache.downloadFile(localfile, path, m_dashboard.get(), m_display, requested);
         }
         if (!isFile(path)) {
-            throw BridgeError("传入路径“" + localfile + "”不存在，无法打开！");
+            throw OperationError("传入路径“" + localfile + "”不存在，无法打开！");
         }
         checkDocName(requested);
         // The name as the desktop will read it, checked and used for the copy.
         const std::string docname = normalisedDocName(requested);
         checkDocName(docname);
         if (isExecutableDocument(path, docname, m_types)) {
-            throw BridgeError("出于安全考虑，程序、脚本、快捷方式和启动文件不能打开：“" +
-                              requested + "”");
+            throw OperationError("出于安全考虑，程序、脚本、快捷方式和启动文件不能打开：“" +
+                                 requested + "”");
         }
         // A copy of a revision the server has since replaced is made anew.
         const bool outdated = hold && FileCache::copyIsOutdated(path, docname);

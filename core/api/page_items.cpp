@@ -14,7 +14,7 @@ std::string PageApi::getItem(const std::string& data) const {
     return buildEnvelope(data, [this](Json& reply, const Json& request) {
         const auto text = m_store.read(memberText(request, "key"));
         if (!text) {
-            throw BridgeError(kItemNotSet);
+            throw OperationError(kItemNotSet);
         }
         reply["errcode"] = 0;
         reply["content"] = *text;

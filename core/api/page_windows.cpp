@@ -6,7 +6,7 @@ namespace kavrin {
 
 WindowCommands& PageApi::windows() const {
     if (!m_windows) {
-        throw BridgeError("程序窗口尚未就绪，无法执行此命令");
+        throw OperationError("程序窗口尚未就绪，无法执行此命令");
     }
     return *m_windows;
 }
@@ -34,7 +34,7 @@ std::string PageApi::afterGetFileUrl(const std::string& data) const {
         // Only text that is not JSON fails; other JSON than an object names no viewer window,
         // so nothing happens.
         if (request.is_null() && !Json::accept(data)) {
-            throw BridgeError("请求数据不是有效的JSON");
+            throw OperationError("请求数据不是有效的JSON");
         }
         reply["errcode"] = 0;
         if (request.is_object()) {

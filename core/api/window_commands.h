@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -11,7 +12,7 @@ class WindowCommands {
 public:
     virtual ~WindowCommands() = default;
     // Starts `script` in the frame `frameName` (the main frame when empty or not found) of the
-    // window called `name` ("root": the main window). Throws BridgeError when there is no such
+    // window called `name` ("root": the main window). Throws OperationError when there is no such
     // window or its browser does not exist yet.
     virtual void execScript(const std::string& name, const std::string& script,
                             const std::string& frameName) = 0;

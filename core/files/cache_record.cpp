@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/text/ascii_case.h"
 #include "core/text/json_text.h"
 
@@ -105,7 +105,7 @@ std::optional<CacheRecord> CacheRecord::read(const std::filesystem::path& docume
     return record;
 }
 
-std::string CacheRecord::write(const std::filesystem::path& document) const {
+Status CacheRecord::write(const std::filesystem::path& document) const {
     Json json = {{"etag", validators.etag},
                  {"lastModified", validators.lastModified},
                  {"freshUntil", freshUntil},
@@ -115,7 +115,10 @@ std::string CacheRecord::write(const std::filesystem::path& document) const {
         json["copies"][name] = made;
     }
     const std::error_code error = writeFileAtomically(pathFor(document), toJsonText(json));
-    return error ? "无法保存缓存记录：" + error.message() : std::string();
+    if (error) {
+        return Failure{"无法保存缓存记录：" + error.message()};
+    }
+    return {};
 }
 
 void CacheRecord::remove(const std::filesystem::path& document) {

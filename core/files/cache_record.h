@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/files/http_download.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -31,8 +32,8 @@ struct CacheRecord {
     static std::filesystem::path pathFor(const std::filesystem::path& document);
     // Nothing when there is no record (or it cannot be read: the document is asked for again).
     static std::optional<CacheRecord> read(const std::filesystem::path& document, bool& present);
-    // Replaced atomically; an error text on failure.
-    std::string write(const std::filesystem::path& document) const;
+    // Replaced atomically.
+    Status write(const std::filesystem::path& document) const;
     static void remove(const std::filesystem::path& document);
 };
 

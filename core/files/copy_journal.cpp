@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "core/files/durable_copy.h"
-#include "core/files/unique_name.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/unique_name.h"
+#include "core/system/utf8_path.h"
 #include "core/text/md5_hex.h"
 
 namespace kavrin {

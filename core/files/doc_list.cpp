@@ -1,6 +1,6 @@
 #include "core/files/doc_list.h"
 
-#include "core/api/param_bag.h"
+#include "core/text/int_text.h"
 
 namespace kavrin {
 
@@ -61,26 +61,26 @@ std::string textOf(const Json& entry, const char* member) {
 
 }  // namespace
 
-std::optional<std::string> checkDocRequest(const Json& request) {
+Status checkDocRequest(const Json& request) {
     if (request.is_null()) {
-        return std::nullopt;
+        return {};
     }
     if (!request.is_object()) {
-        return std::string("文档列表请求必须是JSON对象");
+        return Failure{"文档列表请求必须是JSON对象"};
     }
     const auto list = request.find("filelist");
     if (list == request.end() || !list->is_array()) {
-        return std::string("文档列表请求缺少“filelist”数组");
+        return Failure{"文档列表请求缺少“filelist”数组"};
     }
     const auto index = indexOf(request);
     if (!index) {
-        return std::string("文档列表请求的“index”不是整数");
+        return Failure{"文档列表请求的“index”不是整数"};
     }
     if (*index < 0 || *index >= static_cast<long long>(list->size())) {
-        return "文档列表请求的“index”（" + std::to_string(*index) + "）超出文档列表范围（共" +
-               std::to_string(list->size()) + "项）";
+        return Failure{"文档列表请求的“index”（" + std::to_string(*index) +
+                       "）超出文档列表范围（共" + std::to_string(list->size()) + "项）"};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string DocList::urlOf(const Json& entry) {

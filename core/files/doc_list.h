@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -18,9 +19,9 @@ struct PropertyRow {
 };
 extern const std::array<PropertyRow, 16> kPropertyRows;
 
-// Why a showDocBrowser request cannot open a viewer window, or nothing when it can. JSON null
-// (a request that is not JSON) opens an empty viewer.
-std::optional<std::string> checkDocRequest(const Json& request);
+// Fails with the reason when a showDocBrowser request cannot open a viewer window. JSON null (a
+// request that is not JSON) opens an empty viewer.
+Status checkDocRequest(const Json& request);
 
 class DocList {
 public:

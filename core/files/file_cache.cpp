@@ -2,10 +2,11 @@
 
 #include "core/files/cache_record.h"
 #include "core/files/download_guard.h"
-#include "core/files/utf8_path.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
 #include "core/text/md5_hex.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -16,7 +17,7 @@ bool isFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ignored);
 }
 
-bool isNetworkFailure(const BridgeError& error) {
+bool isNetworkFailure(const OperationError& error) {
     return std::string_view(error.what()).starts_with(kNetworkFailurePrefix);
 }
 
@@ -57,7 +58,7 @@ void FileCache::noteCopy(const std::filesystem::path& cached, const std::string&
     auto record = CacheRecord::read(cached, recorded);
     if (record) {
         record->copies[name] = record->revision;
-        record->write(cached);  // a record not written makes the copy anew next time
+        (void)record->write(cached);  // a record not written makes the copy anew next time
     }
 }
 
@@ -67,7 +68,7 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     if (error) {
-        throw BridgeError("无法创建缓存目录：" + error.message());
+        throw OperationError("无法创建缓存目录：" + error.message());
     }
     path = pathOf(url);
     Validators validators;
@@ -96,7 +97,7 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
     Fetched fetched;
     try {
         fetched = fetchToFile(url, path, m_limits, dashboard, validators, facts, &guard);
-    } catch (const BridgeError& failure) {
+    } catch (const OperationError& failure) {
         if (!validators.empty() && isNetworkFailure(failure)) {
             return isFile(path);  // the server cannot be reached: the cached copy
         }
@@ -122,8 +123,8 @@ bool FileCache::downloadFile(const std::string& url, std::filesystem::path& path
         if (old && *record == *old) {
             return isFile(path);  // nothing new to keep
         }
-        if (const std::string failed = record->write(path); !failed.empty()) {
-            throw BridgeError(failed);
+        if (const Status written = record->write(path); !written) {
+            throw OperationError(written.error());
         }
     } else {
         CacheRecord::remove(path);

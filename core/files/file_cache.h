@@ -41,7 +41,7 @@ public:
     // decides (unchanged, or replaced by the new document); when the server cannot be reached
     // the cached file is used. `display` (optional) shows the download of `name` and may cancel
     // it. The certificate of the dashboard's origin is not verified. Throws what fetchToFile
-    // throws, or BridgeError when the folder cannot be created. The caller holds the address.
+    // throws, or OperationError when the folder cannot be created. The caller holds the address.
     bool downloadFile(const std::string& url, std::filesystem::path& path,
                       const std::optional<Origin>& dashboard, DownloadDisplay* display = nullptr,
                       const std::string& name = {}) const;

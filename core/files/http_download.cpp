@@ -1,7 +1,8 @@
 #include "core/files/http_download.h"
 
-#include "core/files/unique_name.h"
+#include "core/system/unique_name.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -62,17 +63,17 @@ Fetched fetchToFile(const std::string& url, const std::filesystem::path& target,
         case TransferOutcome::Kind::NotModified:
             return Fetched::NotModified;
         case TransferOutcome::Kind::HttpStatus:
-            throw BridgeError(kHttpFailurePrefix + outcome.text);
+            throw OperationError(kHttpFailurePrefix + outcome.text);
         case TransferOutcome::Kind::Network:
-            throw BridgeError(kNetworkFailurePrefix + outcome.text);
+            throw OperationError(kNetworkFailurePrefix + outcome.text);
         case TransferOutcome::Kind::File:
         case TransferOutcome::Kind::Stopped:
-            throw BridgeError(outcome.text);
+            throw OperationError(outcome.text);
     }
     std::error_code error;
     std::filesystem::rename(partial.path(), target, error);
     if (error) {
-        throw BridgeError("无法保存下载的文件：" + error.message());
+        throw OperationError("无法保存下载的文件：" + error.message());
     }
     partial.keep();
     return Fetched::Complete;

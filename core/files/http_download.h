@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin {
 
@@ -55,7 +55,7 @@ public:
 // GETs `url` into `target` (through a temporary file beside it, flushed to disk and renamed into
 // place when complete). Certificates are verified except for addresses of `dashboard`'s origin
 // (the dashboard server's scheme, host and port; none: every certificate is verified).
-// Throws BridgeError:
+// Throws OperationError:
 // - kHttpFailurePrefix + the status line when the server answers with a status other than 2xx
 //   (a redirect included);
 // - kNetworkFailurePrefix + the transfer error for every other failure of the transfer;
@@ -70,7 +70,7 @@ enum class Fetched { Complete, NotModified };
 // downloadToFile with a conditional request and a watch: with `validators`, an answer "304 Not
 // Modified" leaves `target` as it is and returns NotModified. `facts` receives what the server
 // said about the document; `watch` (optional) follows the transfer and may refuse or stop it,
-// which throws BridgeError with its text. Otherwise as downloadToFile; `target` is replaced
+// which throws OperationError with its text. Otherwise as downloadToFile; `target` is replaced
 // atomically when it exists.
 Fetched fetchToFile(const std::string& url, const std::filesystem::path& target,
                     const DownloadLimits& limits, const std::optional<Origin>& dashboard,

@@ -1,5 +1,4 @@
 // Transfers with libcurl.
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +8,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/api/dashboard_origin.h"
+#include "core/files/curl_transfer.h"
 #include "core/files/http_download.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/text/ascii_case.h"
 
 namespace kavrin {
@@ -18,24 +18,6 @@ namespace kavrin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlText {
-    void operator()(char* text) const { curl_free(text); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 // Owns the file descriptor of the file being written.
 class OutputFile {
@@ -206,24 +188,14 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     return 0;
 }
 
-// One part of the address as curl itself reads it.
-std::string partOf(CURLU* url, CURLUPart part, unsigned int flags = 0) {
-    char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) {
-        return {};
-    }
-    std::unique_ptr<char, CurlText> text(raw);
-    return text.get();
-}
-
 // True when the address, as curl reads it, is of the dashboard's origin: scheme, host and port.
 bool isDashboardOrigin(CURLU* url, const std::optional<Origin>& dashboard) {
     if (!dashboard) {
         return false;
     }
-    const std::string port = partOf(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    return asciiLowered(partOf(url, CURLUPART_SCHEME)) == dashboard->scheme &&
-           isOriginHost(dashboard, partOf(url, CURLUPART_HOST)) &&
+    const std::string port = curlUrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    return asciiLowered(curlUrlPart(url, CURLUPART_SCHEME)) == dashboard->scheme &&
+           isOriginHost(dashboard, curlUrlPart(url, CURLUPART_HOST)) &&
            port == std::to_string(dashboard->port);
 }
 
@@ -237,8 +209,8 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
                                const DownloadLimits& limits, const std::optional<Origin>& dashboard,
                                const Validators& validators, TransferWatch* watch) {
     initialiseCurl();
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    CurlUrl parsed(curl_url());
+    CurlEasy curl(curl_easy_init());
     if (!parsed || !curl) {
         return network("无法初始化网络库");
     }
@@ -261,30 +233,15 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_CURLU, parsed.get());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_PROXY, "");  // no proxy, whatever the environment says
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    setUpCurlTransfer(c, parsed.get(), errorBuffer, limits.connectTimeout,
+                      {onHeader, onBody, onProgress, &transfer});
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     if (isDashboardOrigin(parsed.get(), dashboard)) {
-        // The dashboard server may use a certificate of its own, as in the browser windows.
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        acceptOwnCertificate(c);
     }
 
     // A conditional request asks with the cached copy's validators.
-    std::unique_ptr<curl_slist, ListDeleter> conditions;
+    CurlList conditions;
     for (const auto& [header, value] :
          {std::pair{"If-None-Match: ", &validators.etag},
           std::pair{"If-Modified-Since: ", &validators.lastModified}}) {

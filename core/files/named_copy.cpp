@@ -1,11 +1,12 @@
 #include "core/files/named_copy.h"
 
 #include "core/files/durable_copy.h"
-#include "core/files/unique_name.h"
-#include "core/files/utf8_path.h"
-#include "core/files/windows_names.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/unique_name.h"
+#include "core/system/utf8_path.h"
+#include "core/system/windows_names.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -21,10 +22,10 @@ std::filesystem::path partialCopyName(const std::filesystem::path& folder) {
 
 void checkDocName(const std::string& docname) {
     if (docname.empty()) {
-        throw BridgeError(kCopyFailed);
+        throw OperationError(kCopyFailed);
     }
     if (isHostileFileName(docname)) {
-        throw BridgeError(
+        throw OperationError(
             "文档名称“" + docname +
             "”不合法：文档名称不能包含路径分隔符、盘符或空字符，不能只由“.”和空格组成，"
             "也不能是设备名");
@@ -42,7 +43,7 @@ std::error_code copyInto(const std::filesystem::path& path, const std::filesyste
         return journal->copy(path, partial, target);
     }
     if (copyFileDurably(path, partial)) {
-        throw BridgeError(kCopyFailed);
+        throw OperationError(kCopyFailed);
     }
     std::error_code error;
     std::filesystem::rename(partial, target, error);
@@ -64,13 +65,13 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        throw BridgeError(kCannotCreateFolder);
+        throw OperationError(kCannotCreateFolder);
     }
     const std::filesystem::path name = pathFromUtf8(docname);
     const std::filesystem::path target = folder / name;
     const bool exists = std::filesystem::exists(target, error);
     if (exists && !std::filesystem::is_regular_file(target, error)) {
-        throw BridgeError(kCopyFailed);
+        throw OperationError(kCopyFailed);
     }
     if (exists && !replace && (!journal || journal->isTrusted(target))) {
         return target;
@@ -79,13 +80,13 @@ std::filesystem::path copyToNamedFolder(const std::filesystem::path& path,
         return target;
     }
     if (!exists) {
-        throw BridgeError(kCopyFailed);
+        throw OperationError(kCopyFailed);
     }
     // The old copy is held open: the revision gets a folder of its own.
     const std::filesystem::path revision = folder / uniqueFileName("revision-");
     std::filesystem::create_directory(revision, error);
     if (error || copyInto(path, revision, revision / name, journal)) {
-        throw BridgeError(kCopyFailed);
+        throw OperationError(kCopyFailed);
     }
     return revision / name;
 }

@@ -12,7 +12,7 @@ namespace kavrin {
 inline constexpr const char* kCannotCreateFolder = "无法创建目录";
 inline constexpr const char* kCopyFailed = "文件拷贝失败";
 
-// Throws BridgeError unless `docname` is a plain file name that stays inside its folder:
+// Throws OperationError unless `docname` is a plain file name that stays inside its folder:
 // kCopyFailed when it is empty, a clear message when it holds a path separator, a drive, a
 // stream name or a NUL, consists only of dots and blanks, or names a Windows device.
 void checkDocName(const std::string& docname);
@@ -20,7 +20,7 @@ void checkDocName(const std::string& docname);
 // Returns "<path>_folder/<docname>", copying `path` there first unless a file of that name
 // exists already (an existing copy is used unchanged). The copy is a file of its own (an
 // application that changes it changes nothing else) and appears under its name only when
-// complete. Throws BridgeError: what checkDocName throws, kCannotCreateFolder, or
+// complete. Throws OperationError: what checkDocName throws, kCannotCreateFolder, or
 // kCopyFailed.
 // With `replace`, an existing copy (of an earlier revision) is replaced atomically; when a
 // program holds the old copy so that it cannot be replaced, the new one goes to a folder of its

@@ -1,7 +1,7 @@
 #include "core/files/shell_open.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/run_capture.h"
+#include "core/system/utf8_path.h"
 
 namespace kavrin {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/files/http_download.h"
 
 namespace kavrin::winhttp {

@@ -15,8 +15,6 @@ public:
     virtual void release() = 0;
 };
 
-inline constexpr const char* kKeepScreenOnParameter = "keepScreenOn";
-
 class ScreenKeeper {
 public:
     // `enabled` false (keepScreenOn=0): never holds.

@@ -1,7 +1,5 @@
 #include "core/settings/config_mode.h"
 
-#include "core/text/json_text.h"
-
 namespace kavrin {
 
 namespace {
@@ -10,17 +8,13 @@ std::string protocolOrHttp(const std::string& value) {
 }
 }  // namespace
 
-std::string serverSettingsRecord(const ParamBag& params) {
-    Json record = Json::object();
-    record["IP"] = params.sGetProp("ip");
-    record["port"] = params.sGetProp("port");
-    record["currprotocol"] = protocolOrHttp(params.sGetProp("dp"));
-    record["scurrprotocol"] = protocolOrHttp(params.sGetProp("sp"));
-    return toJsonText(record);
+ServerRecord configuredServerRecord(const CommandLine& options) {
+    return {options.configHost, options.configPort, protocolOrHttp(options.dashboardProtocol),
+            protocolOrHttp(options.pageProtocol)};
 }
 
-std::optional<std::string> runConfigurationOnly(const ParamBag& params, const ItemStore& store) {
-    return writeServerRecord(serverSettingsRecord(params), store);
+Status runConfigurationOnly(const CommandLine& options, const ItemStore& store) {
+    return writeServerRecord(configuredServerRecord(options), store);
 }
 
 }  // namespace kavrin

@@ -1,8 +1,10 @@
 #include "core/settings/server_record.h"
 
+#include "core/text/json_text.h"
+
 namespace kavrin {
 
-std::optional<Json> readServerRecord(const ItemStore& store) {
+std::optional<ServerRecord> readServerRecord(const ItemStore& store) {
     std::optional<std::string> text;
     try {
         text = store.read(kServerConfKey);
@@ -12,21 +14,36 @@ std::optional<Json> readServerRecord(const ItemStore& store) {
     if (!text) {
         return std::nullopt;
     }
-    Json record = parseJsonOrNull(*text);
-    if (!record.is_object()) {
+    const Json object = parseJsonOrNull(*text);
+    if (!object.is_object()) {
         return std::nullopt;
+    }
+    ServerRecord record{memberAsText(object, "IP"), memberAsText(object, "port"),
+                        memberAsText(object, "currprotocol"), std::nullopt};
+    if (object.contains("scurrprotocol")) {
+        record.pageProtocol = memberAsText(object, "scurrprotocol");
     }
     return record;
 }
 
-std::optional<std::string> writeServerRecord(const std::string& recordText,
-                                             const ItemStore& store) {
-    try {
-        store.write(kServerConfKey, recordText);
-    } catch (const std::exception& error) {
-        return std::string(error.what());
+std::string serverRecordText(const ServerRecord& record) {
+    Json object = Json::object();
+    object["IP"] = record.host;
+    object["port"] = record.port;
+    object["currprotocol"] = record.protocol;
+    if (record.pageProtocol) {
+        object["scurrprotocol"] = *record.pageProtocol;
     }
-    return std::nullopt;
+    return toJsonText(object);
+}
+
+Status writeServerRecord(const ServerRecord& record, const ItemStore& store) {
+    try {
+        store.write(kServerConfKey, serverRecordText(record));
+    } catch (const std::exception& error) {
+        return Failure{error.what()};
+    }
+    return {};
 }
 
 }  // namespace kavrin

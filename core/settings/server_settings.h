@@ -2,10 +2,10 @@
 // "IMServerConf" record of the item store.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "core/store/item_store.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -19,16 +19,12 @@ struct ServerSettings {
 // for a "currprotocol" of exactly "https").
 ServerSettings loadServerSettings(const ItemStore& store);
 
-// The message for settings that cannot be saved (the address is checked before the port), or
-// nothing. Blanks and control characters alone count as empty.
-std::optional<std::string> validateServerSettings(const ServerSettings& settings);
+// Fails with the message for settings that cannot be saved (the address is checked before the
+// port). Blanks and control characters alone count as empty.
+Status validateServerSettings(const ServerSettings& settings);
 
-// The record the dialog writes: "IP", "port" and "currprotocol", values as typed.
-std::string serverSettingsRecordText(const ServerSettings& settings);
-
-// Stores the record; returns the error message when the store failed.
-std::optional<std::string> storeServerSettings(const ServerSettings& settings,
-                                               const ItemStore& store);
+// Stores the record the dialog writes: "IP", "port" and "currprotocol", values as typed.
+Status storeServerSettings(const ServerSettings& settings, const ItemStore& store);
 
 // "%s://%s:%s/kavrin/#/" for the settings.
 std::string serverSettingsUrl(const ServerSettings& settings);

@@ -6,9 +6,10 @@
 
 #include <cerrno>
 
-#include "core/files/utf8_path.h"
 #include "core/store/item_file_name.h"
+#include "core/system/utf8_path.h"
 #include "core/text/ascii_case.h"
+#include "core/text/code_points.h"
 
 namespace kavrin {
 
@@ -64,19 +65,6 @@ Decoded decodeOne(std::string_view text, std::size_t at) {
         return {};
     }
     return {code, length};
-}
-
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace

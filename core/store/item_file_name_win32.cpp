@@ -2,8 +2,8 @@
 // folder holds, so a write replaces the item's file under the name it already has.
 #include <windows.h>
 
-#include "core/files/utf8_path.h"
 #include "core/store/item_file_name.h"
+#include "core/system/utf8_path.h"
 
 namespace kavrin {
 

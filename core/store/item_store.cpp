@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
-#include "core/files/utf8_path.h"
-#include "core/files/windows_names.h"
-#include "core/store/atomic_file.h"
 #include "core/store/item_file_name.h"
 #include "core/store/item_text.h"
+#include "core/system/atomic_file.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
+#include "core/system/windows_names.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 
 namespace kavrin {
 
@@ -34,7 +35,7 @@ ItemStore ItemStore::forProgram() {
 
 void ItemStore::checkKey(const std::string& key) {
     if (isHostileFileName(key)) {
-        throw BridgeError(
+        throw OperationError(
             "键值“" + key +
             "”不合法：键值不能包含路径分隔符、盘符或空字符，也不能是“.”、“..”或设备名");
     }
@@ -45,27 +46,27 @@ std::optional<std::string> ItemStore::fileOf(const std::string& key) const {
     std::error_code error;
     auto name = itemFileName(m_folder, key, error);
     if (error) {
-        throw BridgeError("无法访问存储目录：" + error.message());
+        throw OperationError("无法访问存储目录：" + error.message());
     }
     return name;
 }
 
 void ItemStore::write(const std::string& key, const std::string& value) const {
     if (key.empty()) {
-        throw BridgeError("键值不能为空！");
+        throw OperationError("键值不能为空！");
     }
     checkKey(key);
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     if (error) {
-        throw BridgeError("无法创建存储目录：" + error.message());
+        throw OperationError("无法创建存储目录：" + error.message());
     }
     // The file that already holds the item keeps its name, whatever the case of the key.
     const auto path = m_folder / pathFromUtf8(fileOf(key).value_or(key));
     error = writeFileAtomically(path, encodeItemFile(value, m_codec));
     m_readCache->forget(key);
     if (error) {
-        throw BridgeError(failure("写入键值", key, error));
+        throw OperationError(failure("写入键值", key, error));
     }
 }
 
@@ -82,7 +83,7 @@ std::optional<std::string> ItemStore::read(const std::string& key) const {
         std::error_code error;
         const auto bytes = readRegularFile(m_folder / pathFromUtf8(*name), error);
         if (error) {
-            throw BridgeError(failure("读取键值", key, error));
+            throw OperationError(failure("读取键值", key, error));
         }
         if (!bytes) {
             return std::nullopt;
@@ -99,7 +100,7 @@ bool ItemStore::exists(const std::string& key) const {
 bool ItemStore::remove(const std::string& key) const {
     const auto name = key.empty() ? std::nullopt : fileOf(key);
     if (!name) {
-        throw BridgeError(kItemNotSet);
+        throw OperationError(kItemNotSet);
     }
     std::error_code ignored;
     std::filesystem::remove(m_folder / pathFromUtf8(*name), ignored);  // a failure is no error

@@ -27,7 +27,7 @@ public:
 
     const std::filesystem::path& folder() const { return m_folder; }
 
-    // Each throws BridgeError with a clear message when the key is refused or the file system
+    // Each throws OperationError with a clear message when the key is refused or the file system
     // fails; nothing is changed then.
     void write(const std::string& key, const std::string& value) const;
     // Nothing when the item does not exist.
@@ -36,7 +36,7 @@ public:
     // Throws kItemNotSet when the item does not exist; returns whether it still exists.
     bool remove(const std::string& key) const;
 
-    // Throws BridgeError when a key could reach outside the folder.
+    // Throws OperationError when a key could reach outside the folder.
     static void checkKey(const std::string& key);
 
 private:

@@ -57,8 +57,31 @@ void parseCommandLine(ParamBag& bag, const std::vector<std::string>& arguments) 
         if (eq == std::string::npos || argument.find('=', eq + 1) != std::string::npos) {
             continue;  // not exactly two pieces
         }
-        bag.sSetProp(argument.substr(0, eq), argument.substr(eq + 1));
+        bag.set(argument.substr(0, eq), argument.substr(eq + 1));
     }
+}
+
+CommandLine readCommandLine(const std::vector<std::string>& arguments) {
+    ParamBag bag;
+    parseCommandLine(bag, arguments);
+    CommandLine options;
+    options.command = bag.int32("cmd");
+    options.configHost = bag.text("ip");
+    options.configPort = bag.text("port");
+    options.dashboardProtocol = bag.text("dp");
+    options.dashboardHost = bag.text("dip");
+    options.dashboardPort = bag.text("dport");
+    options.pageProtocol = bag.text("sp");
+    options.pageHost = bag.text("sip");
+    options.pagePort = bag.text("sport");
+    options.userName = bag.text("uname");
+    options.password = bag.text("upass");
+    options.debug = bag.int32("isDebug") == 2;
+    options.showMenu = bag.int32("isShowMenu") == 2;
+    options.memoryLimitMegabytes = bag.int64("memLimit");
+    options.keepScreenOn = bag.text("keepScreenOn") != "0";
+    options.updateInterval = bag.text("updateInterval");
+    return options;
 }
 
 }  // namespace kavrin

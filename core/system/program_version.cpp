@@ -1,8 +1,8 @@
 #include "core/system/program_version.h"
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "core/text/text_trim.h"
 
 namespace kavrin {

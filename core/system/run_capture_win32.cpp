@@ -5,33 +5,10 @@
 
 #include "core/system/run_capture.h"
 #include "core/system/system_info.h"
+#include "core/system/unique_handle.h"
 #include "core/text/text_codec.h"
 
 namespace kavrin {
-
-namespace {
-
-// Owns a Windows handle.
-class Handle {
-public:
-    explicit Handle(HANDLE h = nullptr) : m_h(h) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return m_h; }
-    HANDLE* out() { return &m_h; }
-    void reset(HANDLE h = nullptr) {
-        if (m_h && m_h != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_h);
-        }
-        m_h = h;
-    }
-
-private:
-    HANDLE m_h;
-};
-
-}  // namespace
 
 int runAndCapture(const std::vector<std::string>& command, std::string& capturedText,
                   int showWindow, bool waitAndCapture, const std::string& workDir) {
@@ -39,8 +16,8 @@ int runAndCapture(const std::vector<std::string>& command, std::string& captured
         return -1;
     }
     SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle readEnd;
-    Handle writeEnd;
+    UniqueHandle readEnd;
+    UniqueHandle writeEnd;
     if (!CreatePipe(readEnd.out(), writeEnd.out(), &sa, 0)) {
         return -1;
     }
@@ -68,8 +45,8 @@ int runAndCapture(const std::vector<std::string>& command, std::string& captured
                         nullptr, wideFolder.c_str(), &si, &pi)) {
         return -1;
     }
-    Handle process(pi.hProcess);
-    Handle thread(pi.hThread);
+    UniqueHandle process(pi.hProcess);
+    UniqueHandle thread(pi.hThread);
     writeEnd.reset();
     if (!waitAndCapture) {
         return 0;

@@ -51,12 +51,12 @@ Json parseJsonOrNull(const std::string& text) {
     }
 }
 
-std::string memberText(const Json& request, const char* name) {
-    if (!request.is_object()) {
-        throw BridgeError("请求数据不是有效的JSON对象");
+std::string memberAsText(const Json& object, const char* name) {
+    if (!object.is_object()) {
+        return {};
     }
-    const auto it = request.find(name);
-    if (it == request.end() || it->is_null()) {
+    const auto it = object.find(name);
+    if (it == object.end() || it->is_null()) {
         return {};
     }
     if (it->is_string()) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 
 namespace kavrin {
@@ -20,15 +19,9 @@ std::string toJsonText(const Json& value);
 // or is nested deeper than kMaxJsonDepth.
 Json parseJsonOrNull(const std::string& text);
 
-// An error with a fixed message that an operation reports in its reply.
-class BridgeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A member of a request object read as text: a missing or null member reads as the empty text,
-// a string as itself, anything else as its JSON text. Throws BridgeError when the request is
-// not a JSON object.
-std::string memberText(const Json& request, const char* name);
+// A member of a JSON object read as text: a missing or null member reads as the empty text (so
+// does every member of a value that is not an object), a string as itself, anything else as its
+// JSON text.
+std::string memberAsText(const Json& object, const char* name);
 
 }  // namespace kavrin

@@ -11,8 +11,8 @@ constexpr std::int64_t kMaxIntervalSeconds = 366LL * 24 * 60 * 60;
 
 }  // namespace
 
-std::chrono::seconds checkIntervalFrom(const ParamBag& arguments) {
-    const std::string text = arguments.sGetProp(kCheckIntervalArgument);
+std::chrono::seconds checkIntervalFrom(const CommandLine& options) {
+    const std::string& text = options.updateInterval;
     if (text.empty() || text.size() > 9 ||
         text.find_first_not_of("0123456789") != std::string::npos) {
         return kDefaultCheckInterval;

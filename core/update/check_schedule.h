@@ -10,16 +10,15 @@
 #include <random>
 #include <string>
 
-#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 
 namespace kavrin::update {
 
 inline constexpr std::chrono::seconds kDefaultCheckInterval{6 * 60 * 60};
-// The command-line argument that sets the interval in seconds.
-inline constexpr const char* kCheckIntervalArgument = "updateInterval";
 
-// The interval the command line sets (a whole number of seconds above 0), or the default.
-std::chrono::seconds checkIntervalFrom(const ParamBag& arguments);
+// The interval the command line sets ("updateInterval": a whole number of seconds above 0), or
+// the default.
+std::chrono::seconds checkIntervalFrom(const CommandLine& options);
 
 class CheckSchedule {
 public:

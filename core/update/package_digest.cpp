@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "core/update/update_error.h"
 
 namespace kavrin::update {

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "core/files/utf8_path.h"
 #include "core/system/program_version.h"
+#include "core/system/utf8_path.h"
 #include "core/update/package_digest.h"
 #include "core/update/update_error.h"
 #include "installer/install_error.h"

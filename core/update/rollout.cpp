@@ -2,25 +2,14 @@
 
 #include <cstdint>
 
+#include "core/text/code_points.h"
+
 namespace kavrin::update {
 
 namespace {
 
 constexpr std::size_t kPositionDigits = 8;
 constexpr double kPositions = 4294967296.0;  // 2^32
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -30,7 +19,7 @@ std::optional<double> rolloutPosition(const std::string& hxDeviceId) {
     }
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < kPositionDigits; ++i) {
-        const int digit = hexValue(hxDeviceId[i]);
+        const int digit = hexDigitValue(hxDeviceId[i]);
         if (digit < 0) {
             return std::nullopt;
         }

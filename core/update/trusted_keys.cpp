@@ -5,8 +5,8 @@
 
 #include <iostream>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 
 namespace kavrin::update {
 

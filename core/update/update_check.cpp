@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "core/update/package_digest.h"
 #include "core/update/package_stage.h"
 #include "core/update/release_switch.h"

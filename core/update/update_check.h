@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/api/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/update/dotted_version.h"
 
 namespace kavrin::update {

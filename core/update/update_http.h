@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/api/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin::update {
 

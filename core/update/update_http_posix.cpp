@@ -1,10 +1,9 @@
 // The updater's GET with libcurl.
-#include <curl/curl.h>
-
 #include <chrono>
 #include <memory>
 #include <mutex>
 
+#include "core/files/curl_transfer.h"
 #include "core/update/update_error.h"
 #include "core/update/update_http.h"
 
@@ -13,16 +12,6 @@ namespace kavrin::update {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct EasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
 struct Exchange {
     CURL* curl = nullptr;
@@ -116,12 +105,7 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
 }
 
 std::string hostOf(CURLU* url) {
-    char* raw = nullptr;
-    if (curl_url_get(url, CURLUPART_HOST, &raw, 0) != CURLUE_OK || raw == nullptr) {
-        return {};
-    }
-    std::string host = raw;
-    curl_free(raw);
+    std::string host = curlUrlPart(url, CURLUPART_HOST);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
     }
@@ -133,10 +117,9 @@ std::string hostOf(CURLU* url) {
 HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& headers,
                    const BodySink& sink, const DownloadLimits& limits,
                    const std::optional<Origin>& dashboard) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    initialiseCurl();
+    CurlUrl parsed(curl_url());
+    CurlEasy curl(curl_easy_init());
     if (!parsed || !curl) {
         throw UpdateError("无法初始化网络库");
     }
@@ -144,7 +127,7 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
         rc != CURLUE_OK) {
         throw UpdateError("地址“" + url + "”无效：" + curl_url_strerror(rc));
     }
-    std::unique_ptr<curl_slist, ListDeleter> list;
+    CurlList list;
     for (const auto& header : headers) {
         list.reset(curl_slist_append(list.release(), header.c_str()));
     }
@@ -156,25 +139,11 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_CURLU, parsed.get());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    setUpCurlTransfer(c, parsed.get(), errorBuffer, limits.connectTimeout,
+                      {onHeader, onBody, onProgress, &exchange});
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &exchange);
     if (isOriginHost(dashboard, hostOf(parsed.get()))) {
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+        acceptOwnCertificate(c);
     }
 
     const CURLcode rc = curl_easy_perform(c);

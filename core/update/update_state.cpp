@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
 #include "core/update/update_error.h"
 

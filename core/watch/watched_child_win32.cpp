@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/system/run_capture.h"
+#include "core/system/unique_handle.h"
 #include "core/text/text_codec.h"
 #include "core/watch/beat_sender.h"
 #include "core/watch/watched_child.h"
@@ -17,31 +18,6 @@
 namespace kavrin {
 
 namespace {
-
-// Owns a Windows handle.
-class Handle {
-public:
-    explicit Handle(HANDLE h = nullptr) : m_h(h) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return m_h; }
-    HANDLE* out() { return &m_h; }
-    HANDLE release() {
-        HANDLE h = m_h;
-        m_h = nullptr;
-        return h;
-    }
-    void reset(HANDLE h = nullptr) {
-        if (m_h && m_h != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_h);
-        }
-        m_h = h;
-    }
-
-private:
-    HANDLE m_h;
-};
 
 // Set by the console's control handler (Ctrl+C, Ctrl+Break, the console closed, log-off).
 HANDLE gStopEvent = nullptr;
@@ -117,7 +93,7 @@ public:
     std::uint64_t memoryBytes() const override {
         std::uint64_t total = 0;
         for (const DWORD id : jobProcessIds()) {
-            Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+            UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
             PROCESS_MEMORY_COUNTERS counters{};
             if (process.get() && GetProcessMemoryInfo(process.get(), &counters, sizeof counters)) {
                 total += counters.WorkingSetSize;
@@ -168,10 +144,10 @@ private:
         return WatchEvent{WatchEvent::Kind::Ended, {}, {false, static_cast<int>(code)}};
     }
 
-    Handle m_job;
-    Handle m_process;
-    Handle m_channel;
-    Handle m_beatArrived;
+    UniqueHandle m_job;
+    UniqueHandle m_process;
+    UniqueHandle m_channel;
+    UniqueHandle m_beatArrived;
     std::mutex m_mutex;
     std::string m_received;
     std::thread m_reader;
@@ -186,7 +162,7 @@ std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, s
     };
     // A job that ends every process in it when its last handle closes: no engine process
     // outlives the watchman.
-    Handle job(CreateJobObjectW(nullptr, nullptr));
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job.get()) {
         return fail("CreateJobObject");
     }
@@ -195,8 +171,8 @@ std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, s
     SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle readEnd;
-    Handle writeEnd;
+    UniqueHandle readEnd;
+    UniqueHandle writeEnd;
     if (!CreatePipe(readEnd.out(), writeEnd.out(), &inherit, 0)) {
         return fail("CreatePipe");
     }
@@ -233,8 +209,8 @@ std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, s
     if (!created) {
         return fail("CreateProcess");
     }
-    Handle process(pi.hProcess);
-    Handle thread(pi.hThread);
+    UniqueHandle process(pi.hProcess);
+    UniqueHandle thread(pi.hThread);
     if (!AssignProcessToJobObject(job.get(), process.get())) {
         TerminateProcess(process.get(), 1);
         return fail("AssignProcessToJobObject");

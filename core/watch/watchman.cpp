@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 #include "core/watch/heartbeat.h"
 #include "core/watch/memory_ceiling.h"
 #include "core/watch/restart_policy.h"
@@ -222,10 +222,10 @@ private:
 
 }  // namespace
 
-WatchSettings WatchSettings::forProgram(ChildProgram program, const ParamBag& params) {
+WatchSettings WatchSettings::forProgram(ChildProgram program, const CommandLine& options) {
     WatchSettings settings;
     settings.program = std::move(program);
-    const long long megabytes = params.iGetProp64(kMemoryLimitParameter);
+    const long long megabytes = options.memoryLimitMegabytes;
     if (megabytes > 0) {
         settings.ceilingBytes = static_cast<std::uint64_t>(megabytes) * kMegabyte;
     }

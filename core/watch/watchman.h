@@ -19,7 +19,7 @@
 
 namespace kavrin {
 
-class ParamBag;
+struct CommandLine;
 
 struct WatchSettings {
     ChildProgram program;
@@ -33,10 +33,8 @@ struct WatchSettings {
     // The settings for `program`: the ceiling from the command-line parameter memLimit (MB);
     // the time limits may be shortened by environment variables (KAVRIN_WATCH_HANG_SECONDS,
     // _SAMPLE_SECONDS, _LEARN_SECONDS, _QUIET_SECONDS) for tests.
-    static WatchSettings forProgram(ChildProgram program, const ParamBag& params);
+    static WatchSettings forProgram(ChildProgram program, const CommandLine& options);
 };
-
-inline constexpr const char* kMemoryLimitParameter = "memLimit";
 
 // Runs the child until it ends by choice or for a missing module; returns the exit code the
 // launcher ends with.

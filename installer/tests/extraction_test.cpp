@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_error.h"
 #include "installer/tests/installer_support.h"
 #include "installer/unzip_archive.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "installer/install_runner.h"
 #include "installer/shortcuts.h"
 #include "installer/tests/installer_support.h"

@@ -66,7 +66,7 @@ protected:
 
     kavrin::test::TempDir dir;
     std::filesystem::path installer;
-    const ShortcutFolders shortcuts{dir / "home" / "Desktop", dir / "home" / "applications"};
+    const ShortcutFolders shortcuts{dir / "home" / "Desktop", dir / "home" / "applications", {}};
 };
 
 TEST_F(Installation, InstallsIntoANewNestedFolderInOrder) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
 #include "installer/configure_run.h"
 #include "installer/install_error.h"

@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/text_codec.h"
 #include "installer/tests/shortcut_reader_win32.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "support/files.h"
 
 namespace kavrin::installer::test {

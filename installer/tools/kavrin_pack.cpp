@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 #include "installer/appended_resources.h"
 #include "installer/entry_name.h"
 #include "installer/install_error.h"

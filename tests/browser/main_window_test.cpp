@@ -15,9 +15,9 @@
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/settings_dialog.h"
 #include "core/api/page_api.h"
-#include "core/api/param_bag.h"
 #include "core/settings/config_mode.h"
 #include "core/settings/start_address.h"
+#include "core/system/command_line.h"
 #include "core/system/system_info.h"
 
 namespace kavrin {
@@ -45,7 +45,7 @@ protected:
               "\",\"currprotocol\":\"http\"}");
     }
     MainWindow* openMain() {
-        ParamBag params;
+        const CommandLine params;
         auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
         windows().setMainWindow(form);
         int finished = 0;
@@ -59,10 +59,9 @@ protected:
 
 TEST_F(MainWindowTest, StartsFromTheStoredRecord) {
     store(R"({"IP":"h","port":"8443","currprotocol":"https"})");
-    ParamBag params;
+    const CommandLine params;
     auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
     EXPECT_EQ(form->url(), QStringLiteral("https://h:8443/kavrin/#/"));
-    EXPECT_EQ(form->currentProtocol(), QStringLiteral("https"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("澄衡产线视窗系统"));
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form->minimumSize(), QSize(1000, 700));
@@ -132,7 +131,7 @@ TEST_F(MainWindowTest, SettingsUsedWhileTheDashboardIsDownLeaveOneAddressToTry) 
     const int downPort = test::refusedPort();
     store("{\"IP\":\"127.0.0.1\",\"port\":\"" + std::to_string(downPort) +
           "\",\"currprotocol\":\"http\"}");
-    ParamBag params;
+    const CommandLine params;
     auto* form = new MainWindow(browser(), getStartUrl(params, false, api().store()));
     windows().setMainWindow(form);
     int failed = 0;

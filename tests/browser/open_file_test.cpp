@@ -8,7 +8,7 @@
 
 #include "bridge_fixture.h"
 #include "browser/bridge/mime_type_judge.h"
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

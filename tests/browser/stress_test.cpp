@@ -13,6 +13,7 @@
 #include "core/store/item_store.h"
 #include "core/system/system_info.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -243,7 +244,7 @@ TEST(StressDownloads, DroppedConnectionsLeaveNoPartialFile) {
         bool ok = false;
         try {
             ok = cache.downloadFile(url, path, std::nullopt);
-        } catch (const BridgeError& e) {
+        } catch (const OperationError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(kNetworkFailurePrefix, 0), 0u) << e.what();
         }
         if (ok) {

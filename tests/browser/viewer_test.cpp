@@ -6,7 +6,7 @@
 #include "browser/appwindows/main_window.h"
 #include "browser/appwindows/properties_dialog.h"
 #include "browser/appwindows/viewer_window.h"
-#include "core/api/param_bag.h"
+#include "core/system/command_line.h"
 #include "core/settings/start_address.h"
 
 namespace kavrin {
@@ -35,7 +35,7 @@ protected:
                                 "text/html");
             });
         }
-        ParamBag params;
+        const CommandLine params;
         main = new MainWindow(browser(), getStartUrl(params, false, api().store()));
         main->setUrl(QString::fromStdString(dashboard.url("/home")));
         windows().setMainWindow(main);

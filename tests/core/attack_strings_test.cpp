@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "core/files/named_copy.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
 #include "core/store/item_store.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 // What becomes of a hostile name given as an item key or a document name.
 enum class Outcome {
     // A path, a drive, a stream, a NUL, a device name or only dots and blanks: refused with the
-    // store's own error (BridgeError) before any file is touched, by every item operation.
+    // store's own error (OperationError) before any file is touched, by every item operation.
     Refused,
     // Accepted as a name, but no file can be called so (too long; on Windows, bytes that are
     // not UTF-8): writing fails, reading and asking fail or find nothing.
@@ -166,11 +167,11 @@ TEST_F(AttackStrings, ItemKeysAreRefusedOrStayInTheirFolder) {
         SCOPED_TRACE(::testing::Message() << "key: " << key);
         switch (outcome) {
             case Outcome::Refused:
-                EXPECT_THROW(ItemStore::checkKey(key), BridgeError);
-                EXPECT_THROW(store.write(key, "evil"), BridgeError);
-                EXPECT_THROW(store.read(key), BridgeError);
-                EXPECT_THROW(store.exists(key), BridgeError);
-                EXPECT_THROW(store.remove(key), BridgeError);
+                EXPECT_THROW(ItemStore::checkKey(key), OperationError);
+                EXPECT_THROW(store.write(key, "evil"), OperationError);
+                EXPECT_THROW(store.read(key), OperationError);
+                EXPECT_THROW(store.exists(key), OperationError);
+                EXPECT_THROW(store.remove(key), OperationError);
                 break;
             case Outcome::Unnameable:
                 // Windows finds no file by a name too long; POSIX fails with an error.

@@ -1,8 +1,9 @@
 // The gate's decision and the address form pages see, as tables.
 #include <gtest/gtest.h>
 
-#include "core/api/bridge_access.h"
+#include "core/api/envelope.h"
 #include "core/api/reply_script.h"
+#include "core/origin/bridge_access.h"
 #include "core/text/json_text.h"
 
 namespace kavrin {

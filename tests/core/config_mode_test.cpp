@@ -89,10 +89,7 @@ TEST_F(ConfigurationOnlyRun, UnwritableStoreStillEndsWithZero) {
 }
 
 TEST(ServerRecord, PasswordAndOtherParametersStayOut) {
-    ParamBag params;
-    params.sSetProp("ip", "h");
-    params.sSetProp("upass", "secret");
-    EXPECT_EQ(serverSettingsRecord(params),
+    EXPECT_EQ(serverRecordText(configuredServerRecord(readCommandLine({"ip=h", "upass=secret"}))),
               R"({"IP":"h","port":"","currprotocol":"http","scurrprotocol":"http"})");
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/api/page_api.h"
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
 #include "support/files.h"
 #include "support/page_api_in_folder.h"

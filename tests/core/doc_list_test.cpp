@@ -31,7 +31,7 @@ TEST(DocList, RequestsThatCannotOpenAViewer) {
         {R"([1,2])", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(!checkDocRequest(Json::parse(c.text)).has_value(), c.opens) << c.text;
+        EXPECT_EQ(checkDocRequest(Json::parse(c.text)).ok(), c.opens) << c.text;
     }
 }
 

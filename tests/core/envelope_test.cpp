@@ -31,7 +31,7 @@ TEST(Envelope, ErrorsBecomeErrcodeOneAndKeepEarlierMembers) {
     const std::string reply = buildEnvelope("{\"a\":1}", [](Json& reply, const Json&) {
         reply["errcode"] = 0;
         reply["content"] = "partial";
-        throw BridgeError("键值未设置！");
+        throw OperationError("键值未设置！");
     });
     EXPECT_EQ(reply,
               "{\"_data\":{\"a\":1},\"errcode\":1,\"content\":\"partial\","

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "core/api/envelope.h"
-#include "core/api/param_bag.h"
 #include "core/api/reply_script.h"
 #include "core/files/doc_list.h"
 #include "core/system/command_line.h"
+#include "core/system/param_bag.h"
+#include "core/text/int_text.h"
 #include "core/text/json_text.h"
 
 namespace kavrin {
@@ -41,9 +42,9 @@ TEST(FuzzRegression, CommandLineSplitting) {
     }
     ParamBag bag;
     parseCommandLine(bag, {"KEY=1", "key=2", "=v", "a==b", "c=", "x=y=z"});
-    EXPECT_EQ(bag.sGetProp("Key"), "2");
-    EXPECT_TRUE(bag.ExistsProp("c"));
-    EXPECT_EQ(bag.iGetPropCount(), 2);
+    EXPECT_EQ(bag.text("Key"), "2");
+    EXPECT_TRUE(bag.contains("c"));
+    EXPECT_EQ(bag.size(), 2u);
 }
 
 TEST(FuzzRegression, IntegerEdges) {
@@ -93,7 +94,7 @@ TEST(FuzzRegression, EnvelopesStayAsciiJson) {
         for (const auto& message : messages) {
             const std::string reply = buildEnvelope(request, [&](Json& out, const Json&) {
                 out["value"] = message;
-                throw BridgeError(message);
+                throw OperationError(message);
             });
             for (const char c : reply) {
                 ASSERT_LT(static_cast<unsigned char>(c), 0x80) << reply;
@@ -127,7 +128,7 @@ TEST(FuzzRegression, ReplyLiterals) {
 
 TEST(FuzzRegression, DocListWithOddEntries) {
     const Json request = Json::parse(R"({"filelist":[1,"x",null,{"url":"u"}],"index":2.0})");
-    ASSERT_EQ(checkDocRequest(request), std::nullopt);
+    ASSERT_TRUE(checkDocRequest(request).ok());
     DocList list("f");
     EXPECT_EQ(list.setListData(request), "");
     EXPECT_EQ(list.lines(), (std::vector<std::string>{"", "", "", ""}));
@@ -146,7 +147,7 @@ TEST(FuzzRegression, DocListWithOddEntries) {
     for (const char* text : {R"({"filelist":[],"index":0})", R"({"filelist":[1],"index":"$1"})",
                              R"({"filelist":[1],"index":0.5})", R"({"filelist":{},"index":0})",
                              R"({"filelist":[1],"index":-9223372036854775808})"}) {
-        EXPECT_NE(checkDocRequest(Json::parse(text)), std::nullopt) << text;
+        EXPECT_FALSE(checkDocRequest(Json::parse(text)).ok()) << text;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/api/page_api.h"
 #include "core/store/item_text.h"
 #include "core/text/json_text.h"
+#include "core/text/result.h"
 #include "support/files.h"
 #include "support/page_api_in_folder.h"
 #include "support/temp_dir.h"
@@ -58,7 +59,7 @@ TEST_F(ItemStoreTest, MissingItemsAndFolders) {
     EXPECT_FALSE(store.exists("never"));
     EXPECT_FALSE(std::filesystem::exists(store.folder()));  // only writing creates it
     EXPECT_EQ(store.read("never"), std::nullopt);
-    EXPECT_THROW(store.remove("never"), BridgeError);
+    EXPECT_THROW(store.remove("never"), OperationError);
     store.write("k", "v");
     std::filesystem::create_directory(file("folder"));
     EXPECT_FALSE(store.exists("folder"));  // a folder is not an item
@@ -158,12 +159,12 @@ TEST_F(ItemStoreTest, FailedWriteKeepsTheOldValue) {
     store.write("k", "old");
     // A folder where the item's new file would go makes every write fail.
     std::filesystem::create_directory(file("dir"));
-    EXPECT_THROW(store.write("dir", "new"), BridgeError);
+    EXPECT_THROW(store.write("dir", "new"), OperationError);
     EXPECT_TRUE(std::filesystem::is_directory(file("dir")));
     EXPECT_EQ(store.read("k"), "old\r\n");
     // A store folder that is a file: the write fails with a message, nothing is lost.
     ItemStore blocked(dir / "res" / "local" / "k", AnsiCodec(kLatin1));
-    EXPECT_THROW(blocked.write("x", "y"), BridgeError);
+    EXPECT_THROW(blocked.write("x", "y"), OperationError);
     EXPECT_EQ(store.read("k"), "old\r\n");
     // No temporary file is left behind.
     int count = 0;
@@ -182,7 +183,7 @@ TEST_F(ItemStoreTest, ConcurrentReadersSeeOnlyWholeValues) {
         for (int i = 0; i < 200; ++i) {
             try {
                 store.write("k", i % 2 ? a : b);
-            } catch (const BridgeError&) {
+            } catch (const OperationError&) {
                 // Windows refuses to replace a file that a reader holds open.
             }
         }
@@ -195,7 +196,7 @@ TEST_F(ItemStoreTest, ConcurrentReadersSeeOnlyWholeValues) {
             ASSERT_TRUE(text.has_value());
             ASSERT_TRUE(*text == a + "\r\n" || *text == b + "\r\n") << text->size();
             ++reads;
-        } catch (const BridgeError&) {
+        } catch (const OperationError&) {
             // A read that meets a replacement on Windows fails cleanly instead.
         }
     }
@@ -306,7 +307,7 @@ TEST_F(ItemStoreTest, ReadersNeverFallBehindAFinishedChange) {
         try {
             const auto text = store.read("k");
             return text ? std::stoi(*text) : -1;
-        } catch (const BridgeError&) {
+        } catch (const OperationError&) {
             return std::nullopt;
         }
     };

@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 #include "core/text/md5_hex.h"
 #include "download_road_cases.h"
 #include "open_file_fixture.h"
@@ -394,7 +394,7 @@ TEST_F(HttpsDownloadTest, CertificatesAreCheckedExceptTheDashboardServers) {
     EXPECT_EQ(routes.documentRequests(), 0);
 
     // Another port of the same host is another origin; so is plain http on the same port.
-    for (const std::string other :
+    for (const std::string& other :
          {"https://127.0.0.1:" + std::to_string(test::refusedPort()) + "/kavrin/",
           server->url("http", "/kavrin/")}) {
         api->dashboard().set(Origin::fromUrl(other));

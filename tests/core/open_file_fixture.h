@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/api/page_api.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/files/executable_check.h"
 #include "core/files/named_copy.h"
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "core/text/md5_hex.h"
 #include "open_file_fixture.h"
 #include "support/files.h"
@@ -86,7 +86,7 @@ TEST_F(LocalOpenFileTest, PlainNamesAreAccepted) {
 
 TEST_F(LocalOpenFileTest, MissingDocumentsAreNamedInTheMessage) {
     std::filesystem::create_directory(dir / "folder");
-    for (const std::string path :
+    for (const std::string& path :
          {pathToUtf8(dir / "missing.pdf"), pathToUtf8(dir / "folder"), std::string(""),
           std::string("relative/missing.pdf"), std::string("ftp://127.0.0.1/x.pdf")}) {
         const Json reply = open(path, "x.pdf");

@@ -1,4 +1,4 @@
-#include "core/api/param_bag.h"
+#include "core/system/param_bag.h"
 
 #include <gtest/gtest.h>
 
@@ -41,52 +41,41 @@ TEST(ParamBag, IntegerReadingFollowsTheBagRules) {
     };
     for (const auto& c : cases) {
         ParamBag bag;
-        bag.sSetProp("v", c.text);
-        EXPECT_EQ(bag.iGetProp("v"), c.expected) << "text: '" << c.text << "'";
+        bag.set("v", c.text);
+        EXPECT_EQ(bag.int32("v"), c.expected) << "text: '" << c.text << "'";
     }
 }
 
 TEST(ParamBag, MissingNamesReadAsEmptyOrZero) {
     ParamBag bag;
-    EXPECT_EQ(bag.sGetProp("cmd"), "");
-    EXPECT_EQ(bag.iGetProp("cmd"), 0);
-    EXPECT_EQ(bag.iGetProp64("cmd"), 0);
-    EXPECT_EQ(bag.dGetProp("cmd"), 0.0);
-    EXPECT_FALSE(bag.bGetProp("cmd"));
-    EXPECT_FALSE(bag.ExistsProp("cmd"));
+    EXPECT_EQ(bag.text("cmd"), "");
+    EXPECT_EQ(bag.int32("cmd"), 0);
+    EXPECT_EQ(bag.int64("cmd"), 0);
+    EXPECT_FALSE(bag.contains("cmd"));
 }
 
 TEST(ParamBag, NamesIgnoreCaseAndKeepTheFirstSpelling) {
     ParamBag bag;
-    bag.sSetProp("CMD", "10080");
-    EXPECT_EQ(bag.iGetProp("cmd"), 10080);
-    bag.sSetProp("cmd", "5");
-    ASSERT_EQ(bag.iGetPropCount(), 1);
-    EXPECT_EQ(bag.props()[0].PropName, "CMD");
-    EXPECT_EQ(bag.sGetProp("Cmd"), "5");
+    bag.set("CMD", "10080");
+    EXPECT_EQ(bag.int32("cmd"), 10080);
+    bag.set("cmd", "5");
+    ASSERT_EQ(bag.size(), 1u);
+    EXPECT_EQ(bag.entries()[0].name, "CMD");
+    EXPECT_EQ(bag.text("Cmd"), "5");
 }
 
 TEST(ParamBag, EmptyNameStoresNothing) {
     ParamBag bag;
-    bag.sSetProp("", "v");
-    EXPECT_EQ(bag.iGetPropCount(), 0);
-    EXPECT_EQ(bag.sGetProp(""), "");
+    bag.set("", "v");
+    EXPECT_EQ(bag.size(), 0u);
+    EXPECT_EQ(bag.text(""), "");
 }
 
-TEST(ParamBag, TypedValuesReadBackAsText) {
+TEST(ParamBag, WideNumbersReadOnlyAs64Bits) {
     ParamBag bag;
-    bag.iSetProp("i", -12);
-    bag.iSetProp64("big", 5000000000LL);
-    bag.bSetProp("yes", true);
-    bag.bSetProp("no", false);
-    bag.dSetProp("d", 1.5);
-    EXPECT_EQ(bag.sGetProp("i"), "-12");
-    EXPECT_EQ(bag.iGetProp64("big"), 5000000000LL);
-    EXPECT_EQ(bag.iGetProp("big"), 0);  // does not fit 32 bits
-    EXPECT_TRUE(bag.bGetProp("yes"));
-    EXPECT_FALSE(bag.bGetProp("no"));
-    EXPECT_EQ(bag.sGetProp("no"), "0");
-    EXPECT_EQ(bag.dGetProp("d"), 1.5);
+    bag.set("big", "5000000000");
+    EXPECT_EQ(bag.int64("big"), 5000000000LL);
+    EXPECT_EQ(bag.int32("big"), 0);  // does not fit 32 bits
 }
 
 }  // namespace

@@ -23,47 +23,57 @@ protected:
 };
 
 TEST_F(StoredRecord, StartAddressFollowsTheStoredRecord) {
-    ParamBag params;
+    const CommandLine params;
     EXPECT_EQ(getStartUrl(params, false, items()).url, "http://127.0.0.1:10080/kavrin/#/");
     const struct {
-        std::string record, url, protocol;
+        std::string record, url;
     } cases[] = {
-        {R"({"IP":"h","port":"8443","currprotocol":"https"})", "https://h:8443/kavrin/#/", "https"},
+        {R"({"IP":"h","port":"8443","currprotocol":"https"})", "https://h:8443/kavrin/#/"},
         {R"({"IP":"10.0.0.5","port":"9280","currprotocol":"http","scurrprotocol":"https"})",
-         "http://10.0.0.5:9280/kavrin/#/", "http"},
-        {R"({"IP":"h"})", "://h:/kavrin/#/", ""},
-        {R"(["not","an","object"])", "http://127.0.0.1:10080/kavrin/#/", ""},
-        {"garbage", "http://127.0.0.1:10080/kavrin/#/", ""},
+         "http://10.0.0.5:9280/kavrin/#/"},
+        {R"({"IP":"h"})", "://h:/kavrin/#/"},
+        {R"({"IP":"h","port":9280,"currprotocol":null})", "://h:9280/kavrin/#/"},
+        {R"(["not","an","object"])", "http://127.0.0.1:10080/kavrin/#/"},
+        {"garbage", "http://127.0.0.1:10080/kavrin/#/"},
     };
     for (const auto& c : cases) {
         store(c.record);
-        const StartAddress start = getStartUrl(params, false, items());
-        EXPECT_EQ(start.url, c.url) << c.record;
-        EXPECT_EQ(start.currprotocol, c.protocol);
+        EXPECT_EQ(getStartUrl(params, false, items()).url, c.url) << c.record;
+    }
+}
+
+TEST_F(StoredRecord, OneReadForTheStartAddressAndTheDialog) {
+    const struct {
+        std::string record;
+        std::optional<ServerRecord> read;
+    } cases[] = {
+        {R"({"IP":"h","port":"1","currprotocol":"https"})", ServerRecord{"h", "1", "https", {}}},
+        {R"({"IP":"h","port":9280,"currprotocol":"http","scurrprotocol":"https"})",
+         ServerRecord{"h", "9280", "http", "https"}},
+        {R"({"IP":null,"port":true,"x":1})", ServerRecord{"", "true", "", {}}},
+        {R"("IMServerConf")", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        store(c.record);
+        EXPECT_EQ(readServerRecord(items()), c.read) << c.record;
+        const ServerSettings dialog = loadServerSettings(items());
+        EXPECT_EQ(dialog.host, c.read ? c.read->host : "") << c.record;
+        EXPECT_EQ(dialog.port, c.read ? c.read->port : "") << c.record;
     }
 }
 
 TEST_F(StoredRecord, LoginAddressWhenDebugging) {
     store(R"({"IP":"h","port":"1","currprotocol":"https"})");
-    ParamBag empty;
-    EXPECT_EQ(getStartUrl(empty, true, items()).url,
+    EXPECT_EQ(getStartUrl(CommandLine{}, true, items()).url,
               "://:/kavrin/#/?act=login&IP=&port=&uname=&upass=&currprotocol=");
-    ParamBag params;
-    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"sp", "https"},
-                                                                               {"sip", "s.host"},
-                                                                               {"sport", "8443"},
-                                                                               {"dip", "d.host"},
-                                                                               {"dport", "9280"},
-                                                                               {"uname", "李雷"},
-                                                                               {"upass", "p&w d"},
-                                                                               {"dp", "http"}}) {
-        params.sSetProp(k, v);
-    }
+    const CommandLine params =
+        readCommandLine({"sp=https", "sip=s.host", "sport=8443", "dip=d.host", "dport=9280",
+                         "uname=李雷", "upass=p&w d", "dp=http"});
     const StartAddress login = getStartUrl(params, true, items());
     EXPECT_EQ(login.url,
               "https://s.host:8443/kavrin/#/?act=login&IP=d.host&port=9280&uname=李雷&upass=p&w "
               "d&currprotocol=http");
-    EXPECT_EQ(login.currprotocol, "https");
     EXPECT_EQ(getStartUrl(params, false, items()).url,
               "https://h:1/kavrin/#/");  // isDebug other than 2
 }
@@ -77,13 +87,13 @@ TEST_F(StoredRecord, SettingsDialogReadsValidatesAndWrites) {
     EXPECT_EQ(loaded.port, "80a");
     EXPECT_FALSE(loaded.https);  // only exactly "https"
 
-    EXPECT_EQ(validateServerSettings({"", "", false}), "IM服务器地址不能为空！");
-    EXPECT_EQ(validateServerSettings({" \t", "1", false}), "IM服务器地址不能为空！");
-    EXPECT_EQ(validateServerSettings({"h", " ", false}), "IM服务器端口不能为空！");
-    EXPECT_EQ(validateServerSettings({" h ", "1", true}), std::nullopt);
+    EXPECT_EQ(validateServerSettings({"", "", false}).error(), "IM服务器地址不能为空！");
+    EXPECT_EQ(validateServerSettings({" \t", "1", false}).error(), "IM服务器地址不能为空！");
+    EXPECT_EQ(validateServerSettings({"h", " ", false}).error(), "IM服务器端口不能为空！");
+    EXPECT_TRUE(validateServerSettings({" h ", "1", true}).ok());
 
     const ServerSettings settings{" h ", "8443", true};
-    EXPECT_EQ(storeServerSettings(settings, items()), std::nullopt);
+    EXPECT_TRUE(storeServerSettings(settings, items()).ok());
     const Json reply = parseJsonOrNull(api->getItem(request()));
     EXPECT_EQ(reply["content"],
               "{\"IP\":\" h \",\"port\":\"8443\",\"currprotocol\":\"https\"}\r\n");

@@ -1,9 +1,9 @@
 // A browser module that fails at once: the crash loop of the watchman tests.
 namespace kavrin {
-class ParamBag;
+struct CommandLine;
 }
 
-extern "C" __attribute__((visibility("default"))) int kavrinBrowserMain(int, char**,
-                                                                        const kavrin::ParamBag*) {
+extern "C" __attribute__((visibility("default"))) int kavrinBrowserMain(
+    int, char**, const kavrin::CommandLine*) {
     return 1;
 }

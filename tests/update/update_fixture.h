@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/files/utf8_path.h"
+#include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
 #include "core/update/package_digest.h"
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <fstream>
 
-#include "core/api/param_bag.h"
 #include "core/system/command_line.h"
+#include "core/system/param_bag.h"
 #include "core/system/program_version.h"
 #include "core/update/check_schedule.h"
 #include "core/update/dotted_version.h"
@@ -140,9 +140,7 @@ TEST(Rollout, PositionIsTheFirstEightHexDigitsOverTwoToThe32) {
 
 TEST(CheckSchedule, IntervalFromTheCommandLineAndSpreadByAFifth) {
     const auto interval = [](std::vector<std::string> arguments) {
-        ParamBag bag;
-        parseCommandLine(bag, arguments);
-        return checkIntervalFrom(bag);
+        return checkIntervalFrom(readCommandLine(arguments));
     };
     EXPECT_EQ(interval({}), 6h);
     EXPECT_EQ(interval({"updateInterval=30"}), 30s);

@@ -7,8 +7,10 @@ namespace kavrin {
 bool isEngineSubprocess(int argc, char** argv);
 
 // Runs the process: an engine subprocess, the configuration-only run, the watchman (the first
-// process of a normal start) or the browser process (the watchman's child). Returns 0, or 3
-// when the browser module or the engine's libraries cannot be loaded.
+// process of a normal start) or the browser process (the watchman's child). Returns the exit
+// code: 0 after the configuration-only run, kModuleMissingExitCode (3) when the browser module
+// or the engine's libraries cannot be loaded, otherwise the code the engine subprocess, the
+// browser process or the watchman (runWatchman) ends with.
 int runEntry(int argc, char** argv);
 
 }  // namespace kavrin

@@ -1,7 +1,7 @@
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 
-#include "core/api/param_bag.h"
 #include "core/text/ascii_case.h"
+#include "core/text/int_text.h"
 
 namespace kavrin {
 

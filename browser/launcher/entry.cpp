@@ -1,11 +1,10 @@
-#include "browser/startup/entry.h"
+#include "browser/launcher/entry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "browser/startup/browser_module.h"
-#include "core/api/param_bag.h"
+#include "browser/launcher/browser_module.h"
 #include "core/settings/config_mode.h"
 #include "core/store/item_store.h"
 #include "core/system/command_line.h"
@@ -22,7 +21,7 @@ namespace {
 
 // Loads the browser module from the program folder and runs it. When it cannot be loaded the
 // program says which file or library is missing and ends with a failure code.
-int runBrowserModule(int argc, char** argv, const ParamBag* params) {
+int runBrowserModule(int argc, char** argv, const CommandLine* options) {
     const std::string path = exeFolder() + SharedLibrary::fileName(kBrowserModuleName);
     SharedLibrary module(path);
     if (!module.loaded()) {
@@ -38,7 +37,7 @@ int runBrowserModule(int argc, char** argv, const ParamBag* params) {
                      kBrowserMainSymbol);
         return kModuleMissingExitCode;
     }
-    return entry(argc, argv, params);
+    return entry(argc, argv, options);
 }
 
 // An engine subprocess runs from the small engine module; without it, from the browser module.
@@ -68,18 +67,17 @@ int runEntry(int argc, char** argv) {
     if (isEngineSubprocess(argc, argv)) {
         return runEngineModule(argc, argv);
     }
-    auto gParamBag = std::make_unique<ParamBag>();
-    parseCommandLine(*gParamBag, programArguments(argc, argv));
-    if (gParamBag->iGetProp("cmd") == kConfigOnlyCommand) {
-        runConfigurationOnly(*gParamBag, ItemStore::forProgram());  // the reply is not examined
+    const std::vector<std::string> arguments = programArguments(argc, argv);
+    const CommandLine options = readCommandLine(arguments);
+    if (options.configOnly()) {
+        (void)runConfigurationOnly(options, ItemStore::forProgram());  // not examined
         return 0;
     }
     if (startedByWatchman()) {
-        return runBrowserModule(argc, argv, gParamBag.get());
+        return runBrowserModule(argc, argv, &options);
     }
     // The first process stays as the watchman of the browser process, its child.
-    const auto settings =
-        WatchSettings::forProgram(browserChildProgram(programArguments(argc, argv)), *gParamBag);
+    const auto settings = WatchSettings::forProgram(browserChildProgram(arguments), options);
     return runWatchman(settings, stderr);
 }
 

@@ -1,4 +1,4 @@
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
 
 #include <fstream>
 

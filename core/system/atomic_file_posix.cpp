@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "core/files/unique_name.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/unique_name.h"
 
 namespace kavrin {
 

@@ -2,11 +2,10 @@
 // page's main frame both show the dashboard server's origin. Anything else gets nothing.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
-#include "core/api/dashboard_origin.h"
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin {
 
@@ -19,12 +18,5 @@ struct CallerOrigins {
 
 // True when both origins are the dashboard's.
 bool isCallerAdmitted(const CallerOrigins& caller, const std::optional<Origin>& dashboard);
-
-// The longest argument of one call, in UTF-16 code units. A longer one is refused unread.
-inline constexpr std::size_t kLargestCallText = std::size_t{16} << 20;
-
-// The reply to an admitted call whose argument is too long: "errcode" 1, nothing read, nothing
-// run ("_data" is null).
-std::string oversizedCallReply();
 
 }  // namespace kavrin

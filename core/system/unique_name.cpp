@@ -1,4 +1,4 @@
-#include "core/files/unique_name.h"
+#include "core/system/unique_name.h"
 
 #include <atomic>
 #include <random>

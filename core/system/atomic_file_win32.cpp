@@ -1,9 +1,9 @@
 // windows.h comes first: the other Windows headers rely on it.
 #include <windows.h>
 
-#include "core/files/unique_name.h"
-#include "core/files/utf8_path.h"
-#include "core/store/atomic_file.h"
+#include "core/system/atomic_file.h"
+#include "core/system/unique_name.h"
+#include "core/system/utf8_path.h"
 
 namespace kavrin {
 

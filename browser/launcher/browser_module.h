@@ -3,12 +3,12 @@
 #pragma once
 
 namespace kavrin {
-class ParamBag;
+struct CommandLine;
 }
 
-// The module's entry: runs an engine subprocess (params is null) or the browser process with
+// The module's entry: runs an engine subprocess (options is null) or the browser process with
 // the parsed command line, and returns when it has ended.
-using KavrinBrowserMain = int (*)(int argc, char** argv, const kavrin::ParamBag* params);
+using KavrinBrowserMain = int (*)(int argc, char** argv, const kavrin::CommandLine* options);
 
 inline constexpr const char* kBrowserModuleName = "hxkavrin_browser";
 inline constexpr const char* kBrowserMainSymbol = "kavrinBrowserMain";

@@ -1,4 +1,4 @@
-#include "core/files/windows_names.h"
+#include "core/system/windows_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "browser/startup/entry.h"
+#include "browser/launcher/entry.h"
 
 #ifndef _WIN32
 #include "core/system/elf_version.h"

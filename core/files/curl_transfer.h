@@ -1,0 +1,50 @@
+// libcurl's handles, owned, and the set-up every HTTP transfer of the program shares. POSIX
+// builds only (Windows transfers use WinHTTP).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace kavrin {
+
+struct CurlEasyDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+// Initialises the library, once per process.
+void initialiseCurl();
+
+// One part of a parsed address as curl reads it; empty when there is none.
+std::string curlUrlPart(CURLU* url, CURLUPart part, unsigned int flags = 0);
+
+// What a transfer hands the answer's header lines, body and progress to, with its own data.
+struct CurlHandlers {
+    curl_write_callback onHeader;
+    curl_write_callback onBody;
+    curl_xferinfo_callback onProgress;
+    void* data;
+};
+
+// The set-up both downloads share: the parsed address, http and https only, redirects not
+// followed, no proxy whatever the environment says, no signals, curl's error text into
+// `errorBuffer` (CURL_ERROR_SIZE bytes), the connect timeout, and the handlers.
+void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
+                       std::chrono::milliseconds connectTimeout, const CurlHandlers& handlers);
+
+// Takes the server's certificate as it is: the dashboard server may use one of its own, as in
+// the browser windows.
+void acceptOwnCertificate(CURL* curl);
+
+}  // namespace kavrin

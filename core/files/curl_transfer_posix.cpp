@@ -1,0 +1,45 @@
+#include <mutex>
+
+#include "core/files/curl_transfer.h"
+
+namespace kavrin {
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string curlUrlPart(CURLU* url, CURLUPart part, unsigned int flags) {
+    char* raw = nullptr;
+    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) {
+        return {};
+    }
+    std::string text = raw;
+    curl_free(raw);
+    return text;
+}
+
+void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
+                       std::chrono::milliseconds connectTimeout, const CurlHandlers& handlers) {
+    curl_easy_setopt(curl, CURLOPT_CURLU, url);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, handlers.onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, handlers.data);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, handlers.onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, handlers.data);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, handlers.onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, handlers.data);
+}
+
+void acceptOwnCertificate(CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+}
+
+}  // namespace kavrin

@@ -3,34 +3,16 @@
 // ends; its item store and file cache are in a folder of the test program's own.
 #pragma once
 
-#include <mutex>
-#include <vector>
-
 #include "browser/bridge/bridge.h"
 #include "support/page_api_in_folder.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::test {
 
-// Records what openFile would have handed to the desktop.
-class OpenedFiles : public ShellOpener {
-public:
-    void open(const std::filesystem::path& file) override {
-        std::lock_guard lock(m_mutex);
-        m_opened.push_back(file);
-    }
-    std::vector<std::filesystem::path> opened() const {
-        std::lock_guard lock(m_mutex);
-        return m_opened;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::filesystem::path> m_opened;
-};
-
-inline OpenedFiles& testOpenedFiles() {
-    static OpenedFiles opened;
+// What openFile would have handed to the desktop.
+inline RecordingOpener& testOpenedFiles() {
+    static RecordingOpener opened;
     return opened;
 }
 

@@ -181,7 +181,7 @@
   var pending = [];  // calls waiting for their reply, oldest first: { name, mark, sentAt }
 
   // The legacy style: the reply arrives through `$hxapi.currCallBack` and goes to the log.
-  function callLegacy(button, givenRequest) {
+  function callLegacy(button) {
     var name = button.getAttribute('data-fn');
     var shape = shapeOf(button);
     var api = bridge();
@@ -199,7 +199,7 @@
     var mark = null;
     var argument;
     if (shape.takesArgument) {
-      argument = givenRequest || shape.request();
+      argument = shape.request();
       if (typeof argument !== 'string') {
         mark = ++lastMark;
         argument = JSON.stringify(Object.assign({}, argument, { _mark: mark }));

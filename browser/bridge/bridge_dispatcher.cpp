@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <set>
 
 #include "browser/windows/kavrin_page.h"
 #include "core/api/page_api.h"
@@ -65,13 +64,6 @@ std::size_t BridgeDispatcher::pending() const {
     return m_calls.size() + m_running + m_held + m_long;
 }
 
-bool BridgeDispatcher::mayTakeLong(const std::string& name) {
-    // A download; the external commands of the device identity; the boxes of apiVersion.
-    static const std::set<std::string> kLong = {"openFile",      "getDeviceStr",    "getDeviceId",
-                                                "getHXDeviceId", "getHXDeviceInfo", "apiVersion"};
-    return kLong.count(name) > 0;
-}
-
 std::optional<std::string> BridgeDispatcher::handle(const Call& call) const {
     if (!call.refusal.empty()) {
         return call.refusal;
@@ -116,7 +108,7 @@ void BridgeDispatcher::route(Call call) {
         ++m_held;
         return;
     }
-    if (call.refusal.empty() && mayTakeLong(call.name)) {
+    if (call.refusal.empty() && PageApi::mayTakeLong(call.name)) {
         if (lane) {
             lane->waiting = true;
         }

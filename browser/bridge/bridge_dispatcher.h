@@ -70,9 +70,6 @@ public:
     // Calls queued, held back or running (for tests and benchmarks).
     std::size_t pending() const;
 
-    // Whether an operation may take long, and so runs on a thread of its own.
-    static bool mayTakeLong(const std::string& name);
-
 private:
     struct Answer {
         QPointer<KavrinPage> page;

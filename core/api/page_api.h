@@ -31,6 +31,14 @@ enum class PageCall {
     Synchronous,  // answered before the function returns
 };
 
+// How long a function's operation may take.
+enum class PageWork {
+    Quick,
+    // A download, an external command or a modal box: the dispatcher runs it on a thread of its
+    // own, so that it holds back only the later callback-style calls of its own window.
+    MayTakeLong,
+};
+
 // One function of the page API: the page script's list of functions, the dispatcher and the
 // synchronous road all come from one table of these.
 struct PageFunction {
@@ -41,6 +49,7 @@ struct PageFunction {
     bool sendsRequest;    // false: the function's argument is never sent
     bool returnsText;     // false: the function returns nothing to the page
     Operation operation;  // none for InPage
+    PageWork work = PageWork::Quick;
 };
 
 // What a page API is built from.
@@ -79,6 +88,8 @@ public:
     // Whether a page function is forwarded to the dispatcher under this name.
     static bool isForwardedName(const std::string& name);
     static bool isSynchronousName(const std::string& name);
+    // Whether the function of this name may take long.
+    static bool mayTakeLong(const std::string& name);
 
     // Runs the operation named by a bridge message and returns its reply; nothing when the
     // name is not one of the dispatcher's.

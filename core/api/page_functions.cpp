@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <algorithm>
 
 namespace kavrin {
 
@@ -48,19 +49,20 @@ const PageFunction* find(const std::string& name, PageCall call) {
 
 const std::vector<PageFunction>& PageApi::pageFunctions() {
     using enum PageCall;
+    using enum PageWork;
     static const std::vector<PageFunction> functions = {
         {"test", InPage, true, true, nullptr},
-        {"apiVersion", Forwarded, true, false, run<&PageApi::framedApiVersion>},
+        {"apiVersion", Forwarded, true, false, run<&PageApi::framedApiVersion>, MayTakeLong},
         {"sayHelloword", Forwarded, true, false, runAlone<&PageApi::sayHelloword>},
         {"exitApp", Forwarded, false, true, run<&PageApi::exitApp>},
         {"setItem", Forwarded, true, true, run<&PageApi::setItem>},
         {"getItem", Forwarded, true, true, run<&PageApi::getItem>},
         {"rmItem", Forwarded, true, true, run<&PageApi::rmItem>},
         {"existItem", Forwarded, true, true, run<&PageApi::existItem>},
-        {"getDeviceStr", Forwarded, false, true, deviceStr},
-        {"getDeviceId", Forwarded, false, true, deviceId},
-        {"getHXDeviceId", Forwarded, false, true, hxDeviceId},
-        {"getHXDeviceInfo", Forwarded, true, true, run<&PageApi::getHXDeviceInfo>},
+        {"getDeviceStr", Forwarded, false, true, deviceStr, MayTakeLong},
+        {"getDeviceId", Forwarded, false, true, deviceId, MayTakeLong},
+        {"getHXDeviceId", Forwarded, false, true, hxDeviceId, MayTakeLong},
+        {"getHXDeviceInfo", Forwarded, true, true, run<&PageApi::getHXDeviceInfo>, MayTakeLong},
         {"execScript", Forwarded, true, true, run<&PageApi::execScript>},
         {"MD5", Forwarded, true, true, runAlone<&PageApi::MD5>},
         {"MD5Sync", Synchronous, true, true, runAlone<&PageApi::MD5>},
@@ -68,7 +70,7 @@ const std::vector<PageFunction>& PageApi::pageFunctions() {
         {"fileIsCached", Forwarded, true, true, runAlone<&PageApi::fileIsCached>},
         {"localFileIsExists", Forwarded, true, true, runAlone<&PageApi::localFileIsExists>},
         {"fileSaveAs", Forwarded, true, true, runAlone<&PageApi::fileSaveAs>},
-        {"openFile", Forwarded, true, true, run<&PageApi::openFile>},
+        {"openFile", Forwarded, true, true, run<&PageApi::openFile>, MayTakeLong},
         {"showDocBrowser", Forwarded, true, true, run<&PageApi::showDocBrowser>},
         {"afterGetFileUrl", Forwarded, true, true, run<&PageApi::afterGetFileUrl>},
         {"localFileIsExistsSync", Synchronous, true, true, runAlone<&PageApi::localFileIsExists>},
@@ -94,6 +96,13 @@ std::string PageApi::pageFunctionsJson() {
 
 bool PageApi::isSynchronousName(const std::string& name) {
     return find(name, PageCall::Synchronous) != nullptr;
+}
+
+bool PageApi::mayTakeLong(const std::string& name) {
+    const auto& functions = pageFunctions();
+    return std::any_of(functions.begin(), functions.end(), [&](const PageFunction& function) {
+        return function.work == PageWork::MayTakeLong && name == function.name;
+    });
 }
 
 bool PageApi::isForwardedName(const std::string& name) {

@@ -4,7 +4,8 @@
 // call's own reply, shown right there. The function's own button is the legacy style: forwarded
 // calls answer later through `$hxapi.currCallBack`, matched to their call by a `_mark` in the
 // request. The document viewer asks this page for document addresses through
-// `$hxMsgTool.getFileUrl`. Plain ES2017, no libraries.
+// `$hxMsgTool.getFileUrl`. Which functions there are comes from `hxapi` itself: a function this
+// page places nowhere gets a button of its own. Plain ES2017, no libraries.
 (function () {
   'use strict';
 
@@ -130,55 +131,59 @@
 
   // ---- the functions of hxapi -----------------------------------------------------------
 
-  // arg: 'json' (a request object, marked and passed as JSON text), 'text' (a text passed as it
-  // is) or 'none'. reply: 'object' (an envelope or record through the callback), 'text' (bare or
-  // empty text through the callback) or 'direct' (the return value of the call itself).
-  var FUNCTIONS = {
-    setItem: { arg: 'json', reply: 'object', request: setItemRequest },
-    getItem: { arg: 'json', reply: 'object', request: itemRequest },
-    existItem: { arg: 'json', reply: 'object', request: itemRequest },
-    rmItem: { arg: 'json', reply: 'object', request: itemRequest },
-    setItemSync: { arg: 'json', reply: 'direct', request: setItemRequest },
-    getItemSync: { arg: 'json', reply: 'direct', request: itemRequest },
-    existItemSync: { arg: 'json', reply: 'direct', request: itemRequest },
-    rmItemSync: { arg: 'json', reply: 'direct', request: itemRequest },
-
-    getDeviceStr: { arg: 'none', reply: 'text' },
-    getDeviceId: { arg: 'none', reply: 'text' },
-    getHXDeviceId: { arg: 'none', reply: 'text' },
-    getHXDeviceInfo: { arg: 'json', reply: 'object', request: emptyRequest },
-
-    openFile: { arg: 'json', reply: 'object', request: fileRequest },
-    fileCache: { arg: 'json', reply: 'text', request: fileRequest },
-    fileIsCached: { arg: 'json', reply: 'text', request: fileRequest },
-    localFileIsExists: { arg: 'json', reply: 'text', request: fileRequest },
-    fileSaveAs: { arg: 'json', reply: 'text', request: fileRequest },
-    localFileIsExistsSync: { arg: 'json', reply: 'direct', request: fileRequest },
-    MD5: { arg: 'text', reply: 'text', request: md5Text },
-    MD5Sync: { arg: 'text', reply: 'direct', request: md5Text },
-
-    execScript: { arg: 'json', reply: 'object', request: scriptRequest },
-    showDocBrowser: { arg: 'json', reply: 'object', request: docBrowserRequest },
-    afterGetFileUrl: { arg: 'json', reply: 'object', request: answerRequest },
-    exitApp: { arg: 'none', reply: 'object', confirm: '确定要退出 HXKavrin 吗？' },
-
-    test: { arg: 'none', reply: 'direct' },
-    apiVersion: { arg: 'json', reply: 'object', request: emptyRequest },
-    sayHelloword: { arg: 'json', reply: 'object', request: emptyRequest }
+  // What a button sends, by its "data-request": a request object (marked and passed as JSON
+  // text) or a text (passed as it is). A button without one sends an empty request.
+  var REQUESTS = {
+    item: itemRequest,
+    setItem: setItemRequest,
+    file: fileRequest,
+    script: scriptRequest,
+    text: md5Text,
+    docBrowser: docBrowserRequest,
+    answer: answerRequest
   };
-
-  // ---- calls and replies ----------------------------------------------------------------
-
-  var lastMark = 0;
-  var pending = [];  // calls waiting for their reply, oldest first: { name, mark, reply, sentAt }
 
   function bridge() {
     return window.hxapi || null;
   }
 
+  // The functions of `hxapi`, in its order (`invoke` is not one of them).
+  function functionNames() {
+    var api = bridge();
+    return api ? Object.keys(api).filter(function (name) {
+      return typeof api[name] === 'function';
+    }) : [];
+  }
+
+  // How `button` calls its function: what it sends (undefined for a function that takes no
+  // argument) and what it asks first.
+  function shapeOf(button) {
+    var name = button.getAttribute('data-fn');
+    var kind = button.getAttribute('data-request');
+    var api = bridge();
+    return {
+      takesArgument: !!api && typeof api[name] === 'function' && api[name].length > 0,
+      request: REQUESTS[kind] || emptyRequest,
+      confirm: button.getAttribute('data-confirm')
+    };
+  }
+
+  // A synchronous function returns its reply; a forwarded one returns the empty text or
+  // nothing, and its reply comes through the callback. Synchronous functions are named so
+  // ("...Sync"), which tells the empty reply of one from a forwarded call.
+  function answersDirectly(name, result) {
+    return /Sync$/.test(name) || (typeof result === 'string' && result !== '');
+  }
+
+  // ---- calls and replies ----------------------------------------------------------------
+
+  var lastMark = 0;
+  var pending = [];  // calls waiting for their reply, oldest first: { name, mark, sentAt }
+
   // The legacy style: the reply arrives through `$hxapi.currCallBack` and goes to the log.
-  function callLegacy(name, givenRequest) {
-    var shape = FUNCTIONS[name];
+  function callLegacy(button) {
+    var name = button.getAttribute('data-fn');
+    var shape = shapeOf(button);
     var api = bridge();
     if (!api) {
       addEntry(name, 'error', '未检测到 hxapi（请在 HXKavrin 中打开）');
@@ -193,59 +198,41 @@
     }
     var mark = null;
     var argument;
-    if (shape.arg === 'json') {
-      mark = ++lastMark;
-      argument = JSON.stringify(Object.assign({}, givenRequest || shape.request(), { _mark: mark }));
-    } else if (shape.arg === 'text') {
+    if (shape.takesArgument) {
       argument = shape.request();
+      if (typeof argument !== 'string') {
+        mark = ++lastMark;
+        argument = JSON.stringify(Object.assign({}, argument, { _mark: mark }));
+      }
     }
-    var call = null;
-    if (shape.reply !== 'direct') {
-      call = { name: name, mark: mark, reply: shape.reply, sentAt: Date.now() };
-      pending.push(call);
-    }
+    var sentAt = Date.now();
     var result;
     try {
-      result = shape.arg === 'none' ? api[name]() : api[name](argument);
+      result = shape.takesArgument ? api[name](argument) : api[name]();
     } catch (e) {
-      if (call) {
-        pending.splice(pending.indexOf(call), 1);
-      }
       addEntry(name, 'error', '调用失败：' + (e && e.message ? e.message : String(e)));
-      showPending();
       return;
     }
-    if (call) {
-      showPending();
-    } else {
+    if (answersDirectly(name, result)) {
       addEntry(name, 'direct', result);
+    } else {
+      pending.push({ name: name, mark: mark, sentAt: sentAt });
+      showPending();
     }
   }
 
-  function takeFirst(matches) {
+  // The call a reply belongs to: the one whose marker the reply echoes in "_data", else the
+  // oldest waiting call. The program answers a window's forwarded calls one at a time, in call
+  // order.
+  function takePending(reply) {
+    var data = reply !== null && typeof reply === 'object' ? reply._data : undefined;
+    var mark = data !== null && typeof data === 'object' ? data._mark : undefined;
     for (var i = 0; i < pending.length; i++) {
-      if (matches(pending[i])) {
+      if (typeof mark !== 'number' || pending[i].mark === mark) {
         return pending.splice(i, 1)[0];
       }
     }
     return null;
-  }
-
-  // The call a reply belongs to: an object by the marker echoed in "_data"; an object without
-  // a marker by the oldest unmarked call that expects an object (exitApp), else by the oldest
-  // unmarked call at all (a refusal answers with an object); a text by the oldest call that
-  // expects text. The program answers forwarded calls one at a time, in call order.
-  function takePending(reply) {
-    if (reply !== null && typeof reply === 'object') {
-      var data = reply._data;
-      var mark = data !== null && typeof data === 'object' ? data._mark : undefined;
-      if (typeof mark === 'number') {
-        return takeFirst(function (call) { return call.mark === mark; });
-      }
-      return takeFirst(function (call) { return call.mark === null && call.reply === 'object'; }) ||
-        takeFirst(function (call) { return call.mark === null; });
-    }
-    return takeFirst(function (call) { return call.reply === 'text'; });
   }
 
   function onReply(reply) {
@@ -280,16 +267,14 @@
       return;
     }
     lastAnswer = Object.assign({}, request, { url: resolveUrl(request.url) });
-    callWithPromise('afterGetFileUrl', lastAnswer, null);
+    callWithPromise('afterGetFileUrl', { takesArgument: true, request: answerRequest }, lastAnswer,
+      null);
   }
 
   // ---- hxapi.invoke: each reply beside the button that asked ----------------------------
 
   function requestOf(shape, givenRequest) {
-    if (shape.arg === 'json') {
-      return givenRequest || shape.request();
-    }
-    return shape.arg === 'text' ? shape.request() : undefined;
+    return shape.takesArgument ? givenRequest || shape.request() : undefined;
   }
 
   function showReply(slot, style, text) {
@@ -302,8 +287,7 @@
   }
 
   // A call through `hxapi.invoke`: its own reply, or its failure, lands in `slot` and in the log.
-  function callWithPromise(name, givenRequest, slot) {
-    var shape = FUNCTIONS[name];
+  function callWithPromise(name, shape, givenRequest, slot) {
     var api = bridge();
     if (!api || typeof api.invoke !== 'function') {
       showReply(slot, 'fail', '未检测到 hxapi.invoke');
@@ -512,8 +496,24 @@
     badge.textContent = present ? 'hxapi 已就绪' : '未检测到 hxapi';
     badge.className = 'badge ' + (present ? 'ok' : 'warn');
     document.getElementById('bridgeNote').hidden = present;
+    var names = functionNames();
     Array.prototype.forEach.call(document.querySelectorAll('button.fn'), function (button) {
-      button.disabled = !present;
+      button.disabled = names.indexOf(button.getAttribute('data-fn')) < 0;
+    });
+  }
+
+  // A button for every function of `hxapi` that the page's cards do not place.
+  function addUnplacedButtons() {
+    var buttons = document.getElementById('moreButtons');
+    functionNames().forEach(function (name) {
+      if (document.querySelector('button.fn[data-fn="' + name + '"]')) {
+        return;
+      }
+      var button = element('button', 'fn' + (/Sync$/.test(name) ? ' sync' : ''), name);
+      button.type = 'button';
+      button.setAttribute('data-fn', name);
+      buttons.appendChild(button);
+      document.getElementById('moreCard').hidden = false;
     });
   }
 
@@ -523,7 +523,7 @@
     Array.prototype.forEach.call(document.querySelectorAll('button.fn'), function (button) {
       var name = button.getAttribute('data-fn');
       button.addEventListener('click', function () {
-        callLegacy(name);
+        callLegacy(button);
       });
       var call = element('span', 'call');
       button.parentNode.insertBefore(call, button);
@@ -535,7 +535,7 @@
       var slot = element('output', 'reply');
       slot.setAttribute('data-fn', name);
       promised.addEventListener('click', function () {
-        callWithPromise(name, null, slot);
+        callWithPromise(name, shapeOf(button), null, slot);
       });
       call.appendChild(promised);
       call.appendChild(slot);
@@ -551,6 +551,7 @@
   fillDocumentRows();
   fillAddresses();
   showLoginUser();
+  addUnplacedButtons();
   wireButtons();
   showBridgeState();
 })();

@@ -429,21 +429,30 @@ TEST_F(Invoke, TheExamplePageScriptRuns) {
     EXPECT_EQ(got, expected) << lines.toStdString();
 }
 
-TEST_F(Invoke, TheBundledDashboardShowsEachReplyBesideItsButton) {
-    // The page's files as the dashboard server serves them.
+// The bundled dashboard's files as its server serves them, below /board/, with the page's button
+// for `unplaced` left out.
+void serveBundledDashboard(test::TestServer& server, const std::string& unplaced = "") {
     const std::pair<const char*, const char*> files[] = {
         {"index.html", "text/html; charset=utf-8"},
         {"dashboard.js", "text/javascript; charset=utf-8"},
         {"dashboard.css", "text/css; charset=utf-8"}};
     for (const auto& [file, type] : files) {
-        const std::string body =
-            test::readBytes(std::string(KAVRIN_DASHBOARD_DIR) + "/web/" + file);
+        std::string body = test::readBytes(std::string(KAVRIN_DASHBOARD_DIR) + "/web/" + file);
         const std::string path =
             file == std::string("index.html") ? "/board/" : "/board/" + std::string(file);
-        dashboard.routes().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
+        if (!unplaced.empty() && path == "/board/") {
+            const std::size_t at = body.find("data-fn=\"" + unplaced + "\"");
+            const std::size_t start = body.rfind("<button", at);
+            body.erase(start, body.find("</button>", at) + 9 - start);
+        }
+        server.routes().Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
             res.set_content(body, type);
         });
     }
+}
+
+TEST_F(Invoke, TheBundledDashboardShowsEachReplyBesideItsButton) {
+    serveBundledDashboard(dashboard);
     auto* form = open(dashboard.url("/board/"));
     ASSERT_TRUE(
         waitFor([&] { return eval(form, "!!document.querySelector('button.invoke')").toBool(); }));
@@ -474,6 +483,64 @@ TEST_F(Invoke, TheBundledDashboardShowsEachReplyBesideItsButton) {
                     "li.textContent.indexOf('900150983CD24FB0D6963F7D28E17F72')>=0;})")
             .toBool();
     }));
+}
+
+TEST_F(Invoke, TheBundledDashboardHasAButtonForEveryFunctionAndCallsEachByItsKind) {
+    // The page places every function but one in its cards; that one gets a button of its own.
+    serveBundledDashboard(dashboard, "sayHelloword");
+    auto* form = open(dashboard.url("/board/"));
+    ASSERT_TRUE(
+        waitFor([&] { return eval(form, "!!document.querySelector('button.invoke')").toBool(); }));
+    for (const PageFunction& function : PageApi::pageFunctions()) {
+        EXPECT_TRUE(
+            eval(form, QStringLiteral("(function(b){return !!b&&!b.disabled;})("
+                                      "document.querySelector('button.fn[data-fn=\"%1\"]'))")
+                           .arg(QString::fromLatin1(function.name)))
+                .toBool())
+            << function.name;
+    }
+    EXPECT_TRUE(eval(form,
+                     "!document.getElementById('moreCard').hidden&&"
+                     "!!document.querySelector('#moreButtons button[data-fn=\"sayHelloword\"]')")
+                    .toBool());
+    // Each button's legacy call: a synchronous function's reply at once (the empty one too), a
+    // forwarded function's through the callback, matched to its call.
+    struct Case {
+        const char* name;
+        const char* kind;  // the log entry's kind
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"MD5Sync", "direct", "900150983CD24FB0D6963F7D28E17F72"},
+        {"localFileIsExistsSync", "direct", "\"\""},
+        {"test", "direct", "222"},
+        {"MD5", "callback", "900150983CD24FB0D6963F7D28E17F72"},
+        {"sayHelloword", "callback", "你好，林一禾，Abc, 123"},
+        {"existItem", "callback", "\"content\": false"},
+    };
+    eval(form, QStringLiteral("document.getElementById('itemKey').value=%1;"
+                              "document.getElementById('md5Text').value='abc';1")
+                   .arg(keyLiteral()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry =
+            QStringLiteral(
+                "Array.prototype.filter.call(document.querySelectorAll("
+                "'#logList li.%1'),function(li){return li.querySelector('.fn-name')"
+                ".textContent===%2;}).map(function(li){return li.textContent;}).join()")
+                .arg(QString::fromLatin1(c.kind), literal(QString::fromLatin1(c.name)));
+        eval(form, QStringLiteral("document.querySelector('button.fn:not(.invoke)[data-fn=%1]')"
+                                  ".click();1")
+                       .arg(literal(QString::fromLatin1(c.name))));
+        EXPECT_TRUE(waitFor([&] {
+            return eval(form, entry).toString().contains(QString::fromUtf8(c.shows));
+        })) << eval(form, "document.getElementById('logList').textContent")
+                   .toString()
+                   .toStdString();
+    }
+    EXPECT_TRUE(eval(form, "document.getElementById('pendingInfo').textContent===''").toBool());
+    EXPECT_TRUE(
+        eval(form, "document.querySelectorAll('#logList li.unmatched').length===0").toBool());
 }
 
 }  // namespace

@@ -25,37 +25,12 @@ TEST_F(Bridge, EveryFrameHasTheApiBeforeItsScripts) {
     auto* form = open(dashboard.url("/kavrin/"));
     EXPECT_EQ(eval(form, "window.early").toString(), QStringLiteral("object"));
     EXPECT_EQ(eval(form, "window.frames[0].early").toString(), QStringLiteral("object"));
-    const QStringList names = eval(form, "Object.keys(hxapi).join(',')").toString().split(',');
-    EXPECT_EQ(names.size(), 27);
-    for (const char* name : {"test",
-                             "apiVersion",
-                             "sayHelloword",
-                             "exitApp",
-                             "setItem",
-                             "getItem",
-                             "rmItem",
-                             "existItem",
-                             "getDeviceStr",
-                             "getDeviceId",
-                             "getHXDeviceId",
-                             "getHXDeviceInfo",
-                             "execScript",
-                             "MD5",
-                             "MD5Sync",
-                             "fileCache",
-                             "fileIsCached",
-                             "localFileIsExists",
-                             "fileSaveAs",
-                             "openFile",
-                             "showDocBrowser",
-                             "afterGetFileUrl",
-                             "localFileIsExistsSync",
-                             "setItemSync",
-                             "getItemSync",
-                             "rmItemSync",
-                             "existItemSync"}) {
-        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    // Exactly the table's functions, in its order.
+    QStringList table;
+    for (const PageFunction& function : PageApi::pageFunctions()) {
+        table << QString::fromLatin1(function.name);
     }
+    EXPECT_EQ(eval(form, "Object.keys(hxapi).join(',')").toString(), table.join(','));
     EXPECT_EQ(eval(form, "hxapi.test()").toString(), QStringLiteral("222"));
     EXPECT_EQ(replyCount(form), 0);
 }

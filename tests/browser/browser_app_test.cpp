@@ -16,7 +16,7 @@ namespace {
 
 TEST(BrowserAppLifetime, AnAppThatGoesWaitsForItsLongCallAndRunsNothingQueuedBehindIt) {
     test::TempDir folder;
-    test::OpenedFiles opened;
+    test::RecordingOpener opened;
     std::atomic<bool> asked{false};
     test::TestServer documents;
     documents.routes().Get("/slow.pdf", [&asked](const httplib::Request&, httplib::Response& res) {

@@ -5,34 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <vector>
-
 #include "browser/app/browser_app.h"
 #include "browser/bridge/bridge.h"
 #include "browser/windows/browser_window.h"
 #include "support/page_api_in_folder.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 #include "wait.h"
 
 namespace kavrin::test {
-
-// Records what openFile would have handed to the desktop.
-class OpenedFiles : public ShellOpener {
-public:
-    void open(const std::filesystem::path& file) override {
-        std::lock_guard lock(m_mutex);
-        m_opened.push_back(file);
-    }
-    std::vector<std::filesystem::path> opened() const {
-        std::lock_guard lock(m_mutex);
-        return m_opened;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::filesystem::path> m_opened;
-};
 
 class AppTest : public ::testing::Test {
 protected:
@@ -43,13 +24,13 @@ protected:
     Bridge& bridge() const { return m_app.bridge(); }
     PageApi& api() const { return m_app.api(); }
     WindowRegistry& windows() const { return m_app.windows(); }
-    OpenedFiles& openedFiles() const { return m_opened; }
+    RecordingOpener& openedFiles() const { return m_opened; }
     // The folder of the page API's item store ("res/local") and file cache ("local/files").
     const std::filesystem::path& folder() const { return m_folder.path(); }
 
 private:
     TempDir m_folder;
-    mutable OpenedFiles m_opened;
+    mutable RecordingOpener m_opened;
     mutable BrowserApp m_app{partsIn(m_folder.path(), defaultDeviceQueries(), m_opened), {}};
 };
 

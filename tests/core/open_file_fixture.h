@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,26 +13,10 @@
 #include "core/system/atomic_file.h"
 #include "core/system/utf8_path.h"
 #include "core/text/json_text.h"
+#include "support/recording_opener.h"
 #include "support/temp_dir.h"
 
 namespace kavrin::test {
-
-// Records what would have been opened.
-class RecordingOpener : public ShellOpener {
-public:
-    void open(const std::filesystem::path& file) override {
-        std::lock_guard lock(m_mutex);
-        m_opened.push_back(file);
-    }
-    std::vector<std::filesystem::path> opened() const {
-        std::lock_guard lock(m_mutex);
-        return m_opened;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::filesystem::path> m_opened;
-};
 
 class OpenFileTest : public ::testing::Test {
 protected:

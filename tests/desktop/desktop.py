@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 SCREEN_W, SCREEN_H = 1600, 1000
@@ -379,6 +380,24 @@ function report(kind, data) {
 def page(title, body="", script=""):
     return (f"<!doctype html><html><head><meta charset='utf-8'><title>{title}</title>"
             f"<script>{REPORT_JS}\n{script}</script></head><body>{body}</body></html>")
+
+
+class SharedServers(unittest.TestCase):
+    """One X server and one page server for all the cases of a class, the page server showing
+    `dashboard` as the dashboard."""
+
+    dashboard = page("看板", script="report('loaded')")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer()
+        cls.server = PageServer()
+        cls.server.pages["/kavrin/"] = cls.dashboard
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        cls.x.close()
 
 
 class DashboardServer:

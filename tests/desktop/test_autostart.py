@@ -10,25 +10,14 @@ import tempfile
 import time
 import unittest
 
-from desktop import PageServer, XServer, page, wait_until
+from desktop import SharedServers, wait_until
 
 MAIN = "澄衡产线视窗系统"
 INSTALLER = "澄衡产线视窗系统 - 安装程序"
 GROUP = (9, 8)  # the group box inside the window
 
 
-class Autostart(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer()
-        cls.server = PageServer()
-        cls.server.pages["/kavrin/"] = page("看板", script="report('loaded')")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-        cls.x.close()
-
+class Autostart(SharedServers):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="kavrin-home-")
         self.addCleanup(shutil.rmtree, self.home, True)

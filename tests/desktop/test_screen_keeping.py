@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from desktop import Kavrin, PageServer, XServer, page, wait_until
+from desktop import Kavrin, SharedServers, wait_until
 
 MAIN = "澄衡产线视窗系统"
 CELL_W, STRIP_H = 34, 24
@@ -69,18 +69,7 @@ def screen_saver_on(display_name):
     return info.state == 1  # ScreenSaverOn
 
 
-class ScreenKeeping(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer()
-        cls.server = PageServer()
-        cls.server.pages["/kavrin/"] = page("看板", script="report('loaded')")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-        cls.x.close()
-
+class ScreenKeeping(SharedServers):
     def start(self, args=()):
         self.service = InhibitService()
         self.addCleanup(self.service.close)

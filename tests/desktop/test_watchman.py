@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import Kavrin, PageServer, XServer, page, wait_until
+from desktop import Kavrin, SharedServers, page, wait_until
 
 MAIN = "澄衡产线视窗系统"
 CELL_W, STRIP_H = 34, 24
@@ -78,18 +78,8 @@ def descendants(root):
     return tree
 
 
-class WatchedProgram(unittest.TestCase):
-    """One X server and page server for all cases; a fresh program for each."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer()
-        cls.server = PageServer()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.close()
-        cls.x.close()
+class WatchedProgram(SharedServers):
+    """A fresh program for each case."""
 
     def start(self, script=DASHBOARD_JS, args=(), extra_env=None):
         self.server.pages["/kavrin/"] = page("看板", script=script)

@@ -16,6 +16,8 @@
 namespace kavrin::update {
 namespace {
 
+struct Release;
+
 // The dashboard's server with its manifest and package; the manifest answers a conditional GET
 // with 304 while it is unchanged.
 class UpdateServer {
@@ -63,6 +65,7 @@ public:
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.port()); }
 
+    void publish(const Release& release);
     void publish(const Json& manifest, const std::filesystem::path& package) {
         std::lock_guard lock(m_mutex);
         m_manifest = toJsonText(manifest);
@@ -89,6 +92,10 @@ private:
 
 struct Pc {
     test::TempDir home;
+    // The fleet's key among the keys the PC trusts.
+    void trust(const test::SigningKey& key) {
+        key.writePublicKey(home / kKeysFolderName / "fleet.pem");
+    }
     UpdateSetup setup(const UpdateServer& server, const std::string& deviceId = "00000000") {
         UpdateSetup s{home.path(), server.origin(), deviceId, *DottedVersion::parse("1.2"), {},
                       {},          std::nullopt};
@@ -119,13 +126,17 @@ struct Release {
     }
 };
 
+void UpdateServer::publish(const Release& release) {
+    publish(release.manifest, release.package);
+}
+
 TEST(UpdateCheck, ReachesTheOfferedVersionAndThenCostsA304) {
     UpdateServer server;
     test::SigningKey key;
     Pc pc;
-    key.writePublicKey(pc.home / kKeysFolderName / "fleet.pem");
+    pc.trust(key);
     Release release(key, "1.3", test::programFiles("1.3"));
-    server.publish(release.manifest, release.package);
+    server.publish(release);
 
     EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::Staged);
     EXPECT_EQ(pc.versions(), std::vector<std::string>{"1.3"});
@@ -146,7 +157,7 @@ TEST(UpdateCheck, NoKeyNeverUpdates) {
     test::SigningKey key;
     Pc pc;
     Release release(key, "1.3", test::programFiles("1.3"));
-    server.publish(release.manifest, release.package);
+    server.publish(release);
     EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::NoKeys);
     EXPECT_EQ(server.manifestRequests, 0);
     EXPECT_TRUE(pc.versions().empty());
@@ -174,9 +185,9 @@ TEST(UpdateCheck, RefusedReleasesLeaveTheRunningVersionAndAreNotFetchedAgain) {
     for (const auto& c : cases) {
         UpdateServer server;
         Pc pc;
-        key.writePublicKey(pc.home / kKeysFolderName / "fleet.pem");
+        pc.trust(key);
         Release release = c.make();
-        server.publish(release.manifest, release.package);
+        server.publish(release);
         EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::Refused) << c.what;
         EXPECT_TRUE(pc.versions().empty()) << c.what;
         EXPECT_TRUE(loadUpdateState(pc.home / kStateFileName).pending.empty()) << c.what;
@@ -193,12 +204,12 @@ TEST(UpdateCheck, RefusedReleasesLeaveTheRunningVersionAndAreNotFetchedAgain) {
     // A package with one byte changed on the server.
     UpdateServer server;
     Pc pc;
-    key.writePublicKey(pc.home / kKeysFolderName / "fleet.pem");
+    pc.trust(key);
     Release release(key, "1.3", test::programFiles("1.3"));
     std::string bytes = test::readText(release.package);
     bytes[bytes.size() / 2] ^= 1;
     std::ofstream(release.package, std::ios::binary | std::ios::trunc) << bytes;
-    server.publish(release.manifest, release.package);
+    server.publish(release);
     EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::Refused);
     EXPECT_TRUE(pc.versions().empty());
 
@@ -214,11 +225,11 @@ TEST(UpdateCheck, ADroppedDownloadCompletesOnTheNextTry) {
     UpdateServer server;
     test::SigningKey key;
     Pc pc;
-    key.writePublicKey(pc.home / kKeysFolderName / "fleet.pem");
+    pc.trust(key);
     auto files = test::programFiles("1.3");
     files["big.bin"] = std::string(3 << 20, 'b');
     Release release(key, "1.3", files);
-    server.publish(release.manifest, release.package);
+    server.publish(release);
     server.dropsLeft = 1;
 
     EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::Interrupted);
@@ -233,7 +244,7 @@ TEST(UpdateCheck, RolloutReachesThePcsBelowIt) {
     UpdateServer server;
     test::SigningKey key;
     Release release(key, "1.3", test::programFiles("1.3"), 0.5);
-    server.publish(release.manifest, release.package);
+    server.publish(release);
     struct Case {
         std::string deviceId;
         CheckOutcome outcome;
@@ -241,7 +252,7 @@ TEST(UpdateCheck, RolloutReachesThePcsBelowIt) {
     for (const auto& c :
          {Case{"7fffffff00", CheckOutcome::Staged}, Case{"80000000aa", CheckOutcome::NotYet}}) {
         Pc pc;
-        key.writePublicKey(pc.home / kKeysFolderName / "fleet.pem");
+        pc.trust(key);
         EXPECT_EQ(checkForUpdate(pc.setup(server, c.deviceId)), c.outcome) << c.deviceId;
     }
 }
@@ -251,9 +262,9 @@ TEST(UpdateCheck, AnUnchangedManifestCostsOneSmallRequest) {
     UpdateServer server;
     test::SigningKey key;
     Pc pc;
-    key.writePublicKey(pc.home / kKeysFolderName / "fleet.pem");
+    pc.trust(key);
     Release release(key, "1.2", test::programFiles("1.2"));
-    server.publish(release.manifest, release.package);
+    server.publish(release);
     EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::NothingNew);
     const UpdateState state = loadUpdateState(pc.home / kStateFileName);
     ASSERT_FALSE(state.etag.empty());

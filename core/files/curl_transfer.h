@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin {
 
@@ -43,8 +46,9 @@ struct CurlHandlers {
 void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
                        std::chrono::milliseconds connectTimeout, const CurlHandlers& handlers);
 
-// Takes the server's certificate as it is: the dashboard server may use one of its own, as in
-// the browser windows.
-void acceptOwnCertificate(CURL* curl);
+// Takes the server's certificate as it is when `url` is of the dashboard's origin (scheme, host
+// and port): the dashboard server may use one of its own, as in the browser windows. Every other
+// address keeps curl's verification.
+void acceptDashboardCertificate(CURL* curl, CURLU* url, const std::optional<Origin>& dashboard);
 
 }  // namespace kavrin

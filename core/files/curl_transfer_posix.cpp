@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "core/files/curl_transfer.h"
+#include "core/text/ascii_case.h"
 
 namespace kavrin {
 
@@ -37,7 +38,12 @@ void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, handlers.data);
 }
 
-void acceptOwnCertificate(CURL* curl) {
+void acceptDashboardCertificate(CURL* curl, CURLU* url, const std::optional<Origin>& dashboard) {
+    if (!dashboard || asciiLowered(curlUrlPart(url, CURLUPART_SCHEME)) != dashboard->scheme ||
+        !isOriginHost(dashboard, curlUrlPart(url, CURLUPART_HOST)) ||
+        curlUrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) != std::to_string(dashboard->port)) {
+        return;
+    }
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
 }

@@ -188,17 +188,6 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     return 0;
 }
 
-// True when the address, as curl reads it, is of the dashboard's origin: scheme, host and port.
-bool isDashboardOrigin(CURLU* url, const std::optional<Origin>& dashboard) {
-    if (!dashboard) {
-        return false;
-    }
-    const std::string port = curlUrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    return asciiLowered(curlUrlPart(url, CURLUPART_SCHEME)) == dashboard->scheme &&
-           isOriginHost(dashboard, curlUrlPart(url, CURLUPART_HOST)) &&
-           port == std::to_string(dashboard->port);
-}
-
 TransferOutcome network(std::string text) {
     return {TransferOutcome::Kind::Network, std::move(text)};
 }
@@ -236,9 +225,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     setUpCurlTransfer(c, parsed.get(), errorBuffer, limits.connectTimeout,
                       {onHeader, onBody, onProgress, &transfer});
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    if (isDashboardOrigin(parsed.get(), dashboard)) {
-        acceptOwnCertificate(c);
-    }
+    acceptDashboardCertificate(c, parsed.get(), dashboard);
 
     // A conditional request asks with the cached copy's validators.
     CurlList conditions;

@@ -104,14 +104,6 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     return 0;
 }
 
-std::string hostOf(CURLU* url) {
-    std::string host = curlUrlPart(url, CURLUPART_HOST);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
-    }
-    return host;
-}
-
 }  // namespace
 
 HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& headers,
@@ -142,9 +134,7 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
     setUpCurlTransfer(c, parsed.get(), errorBuffer, limits.connectTimeout,
                       {onHeader, onBody, onProgress, &exchange});
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
-    if (isOriginHost(dashboard, hostOf(parsed.get()))) {
-        acceptOwnCertificate(c);
-    }
+    acceptDashboardCertificate(c, parsed.get(), dashboard);
 
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &exchange.answer.status);

@@ -4,11 +4,15 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "core/update/package_stage.h"
 #include "core/update/release_switch.h"
 #include "core/update/update_check.h"
+#include "core/update/update_error.h"
+#include "core/update/update_http.h"
 #include "core/update/update_state.h"
+#include "support/self_signed_certificate.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "update_fixture.h"
@@ -282,6 +286,36 @@ TEST(UpdateCheck, AnUnchangedManifestCostsOneSmallRequest) {
     const int before = server.manifestRequests;
     EXPECT_EQ(checkForUpdate(pc.setup(server)), CheckOutcome::Unchanged);
     EXPECT_EQ(server.manifestRequests, before + 1);
+}
+
+// The updater's requests verify certificates except for the dashboard's own origin: scheme,
+// host and port, as the browser windows and the downloads do.
+TEST(UpdateHttp, CertificatesAreCheckedExceptTheDashboardServers) {
+    test::TempDir certificates;
+    ASSERT_TRUE(test::writeSelfSignedCertificate(certificates.path()));
+    httplib::SSLServer server((certificates.path() / "cert.pem").c_str(),
+                              (certificates.path() / "key.pem").c_str());
+    server.Get("/kavrin/update/manifest.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    const std::string origin = "https://127.0.0.1:" + std::to_string(port);
+    const auto get = [&](const std::string& dashboard) {
+        return httpGet(
+            origin + "/kavrin/update/manifest.json", {},
+            [](const HttpAnswer&, const char*, std::size_t) { return true; }, DownloadLimits{},
+            Origin::fromUrl(dashboard));
+    };
+    for (const std::string& other :
+         {"https://127.0.0.1:" + std::to_string(test::refusedPort()) + "/kavrin/",
+          "http://127.0.0.1:" + std::to_string(port) + "/kavrin/",
+          std::string("https://dashboard.example:") + std::to_string(port) + "/kavrin/"}) {
+        EXPECT_THROW(get(other), UpdateError) << other;
+    }
+    EXPECT_EQ(get(origin + "/kavrin/").status, 200);
+    server.stop();
+    serving.join();
 }
 
 }  // namespace

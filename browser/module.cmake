@@ -12,6 +12,7 @@ add_library(kavrin_browser STATIC
   windows/popup_geometry.cpp
   windows/popup_routing.cpp
   windows/popup_window.cpp
+  windows/window_profile.cpp
   windows/window_registry.cpp
   bridge/bridge.cpp
   bridge/bridge_beacon.cpp

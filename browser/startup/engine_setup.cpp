@@ -1,15 +1,11 @@
 #include "browser/startup/engine_setup.h"
 
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <thread>
 
-#include "browser/windows/page_services.h"
 #include "core/system/system_info.h"
 #include "core/text/log_redactor.h"
 
@@ -82,22 +78,6 @@ void redirectEngineLog(const std::vector<std::string>& secrets) {
             }
         }
     }).detach();
-}
-
-std::shared_ptr<QWebEngineProfile> createWindowProfile(PageServices& pages) {
-    // A profile without a storage name is off the record: everything stays in memory.
-    auto* profile = new QWebEngineProfile();
-    profile->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguages));
-    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    profile->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
-    pages.configureProfile(profile);
-    // Pages must be gone before their profile; the windows release pages first.
-    return std::shared_ptr<QWebEngineProfile>(profile,
-                                              [](QWebEngineProfile* p) { p->deleteLater(); });
 }
 
 }  // namespace kavrin

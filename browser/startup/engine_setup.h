@@ -1,20 +1,13 @@
-// Engine set-up of the browser process: switches, subprocess executable, log, languages,
-// and the per-window profiles.
+// Engine set-up of the browser process: switches, subprocess executable, log and language.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <string>
 #include <vector>
 
-class QWebEngineProfile;
-
 namespace kavrin {
 
-class PageServices;
-
-inline constexpr const char* kAcceptLanguages = "zh-CN,zh;q=0.9,en-US;q=0.8,en;q=0.7";
 inline constexpr const char* kEngineLocale = "zh-CN";
 inline constexpr const char* kEngineLogName = "debug.log";
 
@@ -36,9 +29,5 @@ void applyEngineSwitches(const QList<int>& dashboardPorts = {}, bool verboseLog 
 // subprocess: it is sent to a fresh "debug.log" in the program folder (left alone when that
 // file cannot be written), with the given secrets (the login password) blotted out of every line.
 void redirectEngineLog(const std::vector<std::string>& secrets);
-
-// A new profile kept in memory only (no cookies, storage or cache on disk), with the program's
-// languages, set up by `pages`. Shared by a window and the popups it opens.
-std::shared_ptr<QWebEngineProfile> createWindowProfile(PageServices& pages);
 
 }  // namespace kavrin

@@ -18,12 +18,12 @@
 #include <QWebEngineView>
 
 #include "browser/app/browser_app.h"
-#include "browser/startup/engine_setup.h"
 #include "browser/windows/context_menu_builder.h"
 #include "browser/windows/full_screen_mode.h"
 #include "browser/windows/kavrin_page.h"
 #include "browser/windows/load_panel_controller.h"
 #include "browser/windows/popup_routing.h"
+#include "browser/windows/window_profile.h"
 #include "core/api/page_api.h"
 
 namespace kavrin {

@@ -106,27 +106,28 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     if (!file.isOpen()) {
         return fileFailure("无法创建缓存文件：", GetLastError());
     }
-    std::vector<char> buffer(256 * 1024);
     long long received = 0;
-    for (;;) {
-        DWORD read = 0;
-        if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
-            const DWORD code = GetLastError();
-            return network(winhttp::isTimeout(code) ? stallMessage(limits)
-                                                    : winhttp::errorText(code));
-        }
-        if (read == 0) {
-            break;
-        }
-        if (!file.write(buffer.data(), read)) {
-            return fileFailure("写入缓存文件失败：", GetLastError());
-        }
-        received += read;
-        if (watch) {
-            if (std::string stop = watch->onProgress(received); !stop.empty()) {
-                return {TransferOutcome::Kind::Stopped, std::move(stop), facts};
+    DWORD writeFailure = 0;
+    std::string stopped;
+    const std::string failure = winhttp::readBody(
+        request, limits,
+        [&](const char* data, DWORD size) {
+            if (!file.write(data, size)) {
+                writeFailure = GetLastError();
+                return false;
             }
-        }
+            stopped = watch ? watch->onProgress(received) : std::string();
+            return stopped.empty();
+        },
+        received);
+    if (!failure.empty()) {
+        return network(failure);
+    }
+    if (writeFailure != 0) {
+        return fileFailure("写入缓存文件失败：", writeFailure);
+    }
+    if (!stopped.empty()) {
+        return {TransferOutcome::Kind::Stopped, std::move(stopped), facts};
     }
     if (announced >= 0 && received != announced) {
         return network("连接在文档传完之前断开（收到 " + std::to_string(received) + " / " +

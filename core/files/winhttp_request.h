@@ -7,11 +7,12 @@
 
 #include <winhttp.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "core/origin/dashboard_origin.h"
 #include "core/files/http_download.h"
+#include "core/origin/dashboard_origin.h"
 
 namespace kavrin::winhttp {
 
@@ -60,6 +61,13 @@ std::optional<GetRequest> openGet(const std::string& url, const DownloadLimits& 
 // the answer's headers. Returns the status, or 0 with `error` set.
 DWORD sendAndReceive(const GetRequest& get, const std::wstring& headers,
                      const DownloadLimits& limits, std::string& error);
+
+// Reads the answer's body in pieces into `onData`, which returns false to stop reading. Returns
+// the empty text when the body was read or `onData` stopped, else the failure (a stall, or the
+// system's text); `received` counts the bytes handed on.
+std::string readBody(HINTERNET request, const DownloadLimits& limits,
+                     const std::function<bool(const char* data, DWORD size)>& onData,
+                     long long& received);
 
 // The system's text for an error code, WinHTTP's own codes included, with the code.
 std::string errorText(DWORD code);

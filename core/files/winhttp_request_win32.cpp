@@ -1,6 +1,7 @@
 #include "core/files/winhttp_request.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/text/text_codec.h"
 
@@ -158,6 +159,27 @@ DWORD sendAndReceive(const GetRequest& get, const std::wstring& headers,
         return 0;
     }
     return status;
+}
+
+std::string readBody(HINTERNET request, const DownloadLimits& limits,
+                     const std::function<bool(const char* data, DWORD size)>& onData,
+                     long long& received) {
+    std::vector<char> buffer(256 * 1024);
+    received = 0;
+    for (;;) {
+        DWORD read = 0;
+        if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+            const DWORD code = GetLastError();
+            return isTimeout(code) ? stallMessage(limits) : errorText(code);
+        }
+        if (read == 0) {
+            return {};
+        }
+        received += read;
+        if (!onData(buffer.data(), read)) {
+            return {};
+        }
+    }
 }
 
 }  // namespace kavrin::winhttp

@@ -33,23 +33,20 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
         return answer;  // the body is dropped
     }
     const long long announced = winhttp::contentLengthOf(request);
-    std::vector<char> buffer(256 * 1024);
     long long received = 0;
-    for (;;) {
-        DWORD read = 0;
-        if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
-            const DWORD code = GetLastError();
-            throw UpdateError(winhttp::isTimeout(code)
-                                  ? stallMessage(limits)
-                                  : kNetworkFailurePrefix + winhttp::errorText(code));
-        }
-        if (read == 0) {
-            break;
-        }
-        received += read;
-        if (!sink(answer, buffer.data(), read)) {
-            throw UpdateError("下载已中止");
-        }
+    bool ended = false;
+    const std::string failure = winhttp::readBody(
+        request, limits,
+        [&](const char* data, DWORD size) {
+            ended = !sink(answer, data, size);
+            return !ended;
+        },
+        received);
+    if (!failure.empty()) {
+        throw UpdateError(kNetworkFailurePrefix + failure);
+    }
+    if (ended) {
+        throw UpdateError("下载已中止");
     }
     if (announced >= 0 && received != announced) {
         throw UpdateError(std::string(kNetworkFailurePrefix) + "连接在传完之前断开（收到 " +

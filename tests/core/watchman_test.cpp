@@ -137,6 +137,16 @@ protected:
         return code;
     }
 
+    // A ceiling the stand-in's 48 MB pass at once, sampled often; its beats tell 1000 s without
+    // input, so every moment after the second window has gone is a quiet one.
+    static WatchSettings lowCeiling() {
+        WatchSettings settings;
+        settings.ceilingBytes = 20u << 20;
+        settings.sampleEvery = milliseconds(200);
+        settings.quietAfter = seconds(60);
+        return settings;
+    }
+
     std::vector<long long> times(const std::string& word) const {
         std::vector<long long> found;
         for (const auto& [w, at] : m_log) {
@@ -357,11 +367,7 @@ TEST_F(WatchmanRun, ChosenEndingsAndTheMissingModuleAreNotRestarted) {
 }
 
 TEST_F(WatchmanRun, OverTheCeilingRestartsOnceAtTheFirstQuietMoment) {
-    WatchSettings settings;
-    settings.ceilingBytes = 20u << 20;
-    settings.sampleEvery = milliseconds(200);
-    settings.quietAfter = seconds(60);  // the stand-in tells 1000 s without input
-    EXPECT_EQ(run("busy,quiet", settings), 0);
+    EXPECT_EQ(run("busy,quiet", lowCeiling()), 0);
     const auto starts = times("start");
     ASSERT_EQ(starts.size(), 2u) << m_messages;
     const auto alone = times("alone");
@@ -373,11 +379,7 @@ TEST_F(WatchmanRun, OverTheCeilingRestartsOnceAtTheFirstQuietMoment) {
 }
 
 TEST_F(WatchmanRun, AQuietRestartAsksTheBrowserToEndBeforeEndingIt) {
-    WatchSettings settings;
-    settings.ceilingBytes = 20u << 20;
-    settings.sampleEvery = milliseconds(200);
-    settings.quietAfter = seconds(60);  // the stand-in tells 1000 s without input
-    EXPECT_EQ(run("closable,exit0", settings), 0);
+    EXPECT_EQ(run("closable,exit0", lowCeiling()), 0);
     EXPECT_EQ(times("start").size(), 2u) << m_messages;
     // It closed as its close box would have closed it, and was not ended by force.
     EXPECT_EQ(times("closed").size(), 1u) << m_messages;

@@ -46,6 +46,17 @@ struct CurlHandlers {
 void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
                        std::chrono::milliseconds connectTimeout, const CurlHandlers& handlers);
 
+// One line of an answer's head as curl hands it over, without its line end: "HTTP/..." starts
+// a new answer (`statusLine`); otherwise a field, its name in lower case and its value without
+// the blanks around it (`name` empty for a line that is neither).
+struct HeaderLine {
+    bool statusLine = false;
+    std::string text;  // the whole line
+    std::string name;
+    std::string value;
+};
+HeaderLine readHeaderLine(const char* data, std::size_t length);
+
 // Takes the server's certificate as it is when `url` is of the dashboard's origin (scheme, host
 // and port): the dashboard server may use one of its own, as in the browser windows. Every other
 // address keeps curl's verification.

@@ -38,6 +38,27 @@ void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, handlers.data);
 }
 
+HeaderLine readHeaderLine(const char* data, std::size_t length) {
+    HeaderLine header;
+    header.text.assign(data, length);
+    while (!header.text.empty() && (header.text.back() == '\n' || header.text.back() == '\r')) {
+        header.text.pop_back();
+    }
+    if (header.text.rfind("HTTP/", 0) == 0) {
+        header.statusLine = true;
+        return header;
+    }
+    const auto colon = header.text.find(':');
+    if (colon == std::string::npos) {
+        return header;
+    }
+    header.name = asciiLowered(header.text.substr(0, colon));
+    header.value = header.text.substr(colon + 1);
+    header.value.erase(0, header.value.find_first_not_of(" \t"));
+    header.value.erase(header.value.find_last_not_of(" \t") + 1);
+    return header;
+}
+
 void acceptDashboardCertificate(CURL* curl, CURLU* url, const std::optional<Origin>& dashboard) {
     if (!dashboard || asciiLowered(curlUrlPart(url, CURLUPART_SCHEME)) != dashboard->scheme ||
         !isOriginHost(dashboard, curlUrlPart(url, CURLUPART_HOST)) ||

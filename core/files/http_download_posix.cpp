@@ -110,22 +110,14 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.lastActivity = Clock::now();
-    std::string line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
-    }
-    if (line.rfind("HTTP/", 0) == 0) {
-        transfer.statusLine = line;
+    const HeaderLine line = readHeaderLine(data, length);
+    if (line.statusLine) {
+        transfer.statusLine = line.text;
         transfer.facts = {};  // an interim answer's headers are not the document's
         return length;
     }
-    const auto colon = line.find(':');
-    if (colon == std::string::npos) {
-        return length;
-    }
-    const std::string name = asciiLowered(line.substr(0, colon));
-    std::string value = line.substr(colon + 1);
-    value.erase(0, value.find_first_not_of(" \t"));
+    const std::string& name = line.name;
+    const std::string& value = line.value;
     if (name == "etag") {
         transfer.facts.etag = value;
     } else if (name == "last-modified") {

@@ -24,49 +24,18 @@ struct Exchange {
     curl_off_t lastReceived = 0;
 };
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    std::size_t start = 0;
-    while (start < text.size() && text[start] == ' ') {
-        ++start;
-    }
-    return text.substr(start);
-}
-
-bool hasName(const std::string& line, const std::string& lowerName) {
-    if (line.size() <= lowerName.size() || line[lowerName.size()] != ':') {
-        return false;
-    }
-    for (std::size_t i = 0; i < lowerName.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != lowerName[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
-    const std::string line(data, length);
-    if (line.rfind("HTTP/", 0) == 0) {
+    const HeaderLine line = readHeaderLine(data, length);
+    if (line.statusLine) {
         exchange.answer = HttpAnswer();  // a new answer (after 100 Continue, for one)
-    }
-    const auto value = [&](const char* name) {
-        return trimmed(line.substr(std::char_traits<char>::length(name) + 1));
-    };
-    if (hasName(line, "etag")) {
-        exchange.answer.etag = value("etag");
-    } else if (hasName(line, "last-modified")) {
-        exchange.answer.lastModified = value("last-modified");
-    } else if (hasName(line, "content-range")) {
-        exchange.answer.contentRange = value("content-range");
+    } else if (line.name == "etag") {
+        exchange.answer.etag = line.value;
+    } else if (line.name == "last-modified") {
+        exchange.answer.lastModified = line.value;
+    } else if (line.name == "content-range") {
+        exchange.answer.contentRange = line.value;
     }
     return length;
 }

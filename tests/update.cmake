@@ -3,6 +3,7 @@
 set(UPDATE_TEST_SOURCES
   update/package_stage_test.cpp
   update/payload_test.cpp
+  update/release_watch_test.cpp
   update/update_check_test.cpp
   update/update_http_winhttp_test.cpp
   update/update_rules_test.cpp
@@ -25,5 +26,5 @@ endif()
 target_compile_definitions(update_tests PRIVATE
   KAVRIN_PAYLOAD="${CMAKE_BINARY_DIR}/installer/kavrin.zip"
   KAVRIN_FILE_VERSION="${KAVRIN_FILE_VERSION}" KAVRIN_UPDATE_KEY_NAME="${update_key_name}")
-add_dependencies(update_tests kavrin_payload)
+add_dependencies(update_tests kavrin_payload watch_stand_in)
 target_compile_definitions(update_tests PRIVATE KAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -10,6 +10,8 @@
 #include "core/system/command_line.h"
 #include "core/system/shared_library.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
+#include "core/update/release_switch.h"
 #include "core/watch/beat_sender.h"
 #include "core/watch/child_program.h"
 #include "core/watch/restart_policy.h"
@@ -76,9 +78,16 @@ int runEntry(int argc, char** argv) {
     if (startedByWatchman()) {
         return runBrowserModule(argc, argv, &options);
     }
-    // The first process stays as the watchman of the browser process, its child.
-    const auto settings = WatchSettings::forProgram(browserChildProgram(arguments), options);
-    return runWatchman(settings, stderr);
+    // The first process stays as the watchman of the browser process, its child. The child runs
+    // from the folder of the version chosen, and keeps its data in this installation folder.
+    const std::string installation = exeFolder();
+    ChildProgram program = browserChildProgram(arguments);
+    program.environment.push_back(std::string(kInstallationVariable) + "=" + installation);
+    const auto settings = WatchSettings::forProgram(std::move(program), options);
+    update::TrialLimits limits;
+    limits.loadDeadline = settings.loadDeadline;
+    update::ReleaseSwitch releases(pathFromUtf8(installation), limits, stderr);
+    return runWatchman(settings, stderr, &releases);
 }
 
 }  // namespace kavrin

@@ -10,6 +10,7 @@
 #include "browser/appwindows/screen_keeping_hook.h"
 #include "browser/bridge/bridge_scheme.h"
 #include "browser/startup/engine_setup.h"
+#include "browser/startup/update_runner.h"
 #include "browser/startup/watchman_beat.h"
 #include "common/qt/chinese_translations.h"
 #include "common/qt/ui_font.h"
@@ -49,6 +50,14 @@ int runBrowserApplication(int argc, char** argv, const CommandLine& commandLine)
                               [&api] { return api.cache().downloadsRunning(); });
     ScreenKeepingHook screenKeeping(mainWindow, makeDesktopScreenInhibitor(),
                                     commandLine.keepScreenOn);
+    // The first dashboard load proves this version to its watchman, and starts update checks.
+    UpdateRunner updates(api, commandLine);
+    QObject::connect(mainWindow, &BrowserWindow::loadFinished, &watchmanBeat,
+                     &WatchmanBeat::sayDashboardLoaded);
+    QObject::connect(mainWindow, &BrowserWindow::loadFinished, &updates,
+                     &UpdateRunner::dashboardLoaded);
+    QObject::connect(&updates, &UpdateRunner::versionStaged, &watchmanBeat,
+                     &WatchmanBeat::sayVersionStaged);
     mainWindow->show();
     const int code = app.exec();
     watchmanBeat.sayEnding();

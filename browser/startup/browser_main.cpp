@@ -1,8 +1,8 @@
 // The browser module's entry: an engine subprocess, or the browser process with its windows.
 #include <QApplication>
 
-#include "browser/startup/browser_application.h"
 #include "browser/launcher/browser_module.h"
+#include "browser/startup/browser_application.h"
 #include "browser/startup/engine_setup.h"
 
 namespace QtWebEngineCore {

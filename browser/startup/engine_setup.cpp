@@ -11,7 +11,7 @@
 
 namespace kavrin {
 
-QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts,
+QStringList engineSwitches(const QString& logFolder, const QList<int>& dashboardPorts,
                            bool verboseLog) {
     QStringList ports{QStringLiteral("10080")};
     for (int port : dashboardPorts) {
@@ -26,7 +26,7 @@ QStringList engineSwitches(const QString& programFolder, const QList<int>& dashb
     };
     if (verboseLog) {
         switches << QStringLiteral("--enable-logging")
-                 << QStringLiteral("--log-file=%1%2").arg(programFolder, kEngineLogName)
+                 << QStringLiteral("--log-file=%1%2").arg(logFolder, kEngineLogName)
                  << QStringLiteral("--log-level=0") << QStringLiteral("--v=1");
     }
     return switches;
@@ -39,7 +39,7 @@ void prepareEngineEnvironment(const QList<int>& dashboardPorts) {
 }
 
 void applyEngineSwitches(const QList<int>& dashboardPorts, bool verboseLog) {
-    const QString folder = QString::fromStdString(exeFolder());
+    const QString folder = QString::fromStdString(dataFolder());
     QStringList switches = engineSwitches(folder, dashboardPorts, verboseLog);
     // Switches already given from outside (for example by a developer) are kept.
     if (const char* existing = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"); existing && *existing) {
@@ -49,7 +49,7 @@ void applyEngineSwitches(const QList<int>& dashboardPorts, bool verboseLog) {
 }
 
 void redirectEngineLog(const std::vector<std::string>& secrets) {
-    const std::string path = exeFolder() + kEngineLogName;
+    const std::string path = dataFolder() + kEngineLogName;
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) {
         return;

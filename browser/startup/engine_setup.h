@@ -15,7 +15,7 @@ inline constexpr const char* kEngineLogName = "debug.log";
 // of internal fetches ignored, Chinese interface, verbose log to a file in the program folder, and
 // the dashboard ports allowed even where the engine counts them as unsafe (10080, the default
 // dashboard port, is one of those).
-QStringList engineSwitches(const QString& programFolder, const QList<int>& dashboardPorts,
+QStringList engineSwitches(const QString& logFolder, const QList<int>& dashboardPorts,
                            bool verboseLog = true);
 
 // Sets the process environment the engine reads when it starts: its switches and this very

@@ -57,6 +57,17 @@ void WatchmanBeat::sayEnding() {
     m_sender.sendEnding();
 }
 
+void WatchmanBeat::sayDashboardLoaded() {
+    if (!m_saidLoaded) {
+        m_saidLoaded = true;
+        m_sender.sendLoaded();
+    }
+}
+
+void WatchmanBeat::sayVersionStaged() {
+    m_sender.sendStaged();
+}
+
 bool WatchmanBeat::eventFilter(QObject* watched, QEvent* event) {
     if (isInput(event->type())) {
         m_sinceInput.restart();

@@ -23,6 +23,10 @@ public:
 
     // Says that the program ends by choice (the main window closed, or the page ended it).
     void sayEnding();
+    // Says that the main window has loaded the dashboard, once per start of the program.
+    void sayDashboardLoaded();
+    // Says that a new version has been verified and waits to be run.
+    void sayVersionStaged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +38,7 @@ private:
     BeatSender m_sender;
     QTimer m_timer;
     QElapsedTimer m_sinceInput;
+    bool m_saidLoaded = false;
 };
 
 }  // namespace kavrin

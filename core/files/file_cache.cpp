@@ -30,7 +30,7 @@ FileCache::FileCache(std::filesystem::path folder, DownloadLimits limits)
       m_locks(std::make_shared<KeyedLocks>()) {}
 
 FileCache FileCache::forProgram() {
-    return FileCache(pathFromUtf8(exeFolder()) / "local" / "files");
+    return FileCache(pathFromUtf8(dataFolder()) / "local" / "files");
 }
 
 std::filesystem::path FileCache::pathOf(const std::string& url) const {

@@ -29,7 +29,7 @@ ItemStore::ItemStore(std::filesystem::path folder, AnsiCodec codec)
 
 ItemStore ItemStore::forProgram() {
     // The program's folder and the code page stay what they were at the first call.
-    static const ItemStore program(pathFromUtf8(exeFolder()) / "res" / "local");
+    static const ItemStore program(pathFromUtf8(dataFolder()) / "res" / "local");
     return program;
 }
 

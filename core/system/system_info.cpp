@@ -1,6 +1,9 @@
 #include "core/system/system_info.h"
 
+#include <filesystem>
+
 #include "core/system/run_capture.h"
+#include "core/system/utf8_path.h"
 #include "core/text/text_codec.h"
 #include "core/text/text_trim.h"
 
@@ -37,6 +40,18 @@ std::string getOSVersion() {
 }
 
 std::string readFileVersion(const std::string& path);  // per platform
+
+std::string dataFolder() {
+    std::string folder = environmentText(kInstallationVariable);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(pathFromUtf8(folder), error)) {
+        return exeFolder();
+    }
+    if (folder.back() != '/' && folder.back() != kPathSeparator) {
+        folder += kPathSeparator;
+    }
+    return folder;
+}
 
 std::string getFileVersion(const std::string& fileName) {
     std::string path = trimControl(fileName);

@@ -11,6 +11,16 @@ std::string exeFolder();
 // The full path of the running executable.
 std::string exePath();
 
+// The installation folder, where everything the program keeps lives (stored items, the file
+// cache, the update state and keys): the folder the watchman names in KAVRIN_INSTALLATION for a
+// program it runs from a folder of its own (an updated version), else exeFolder(). With a
+// trailing path separator.
+inline constexpr const char* kInstallationVariable = "KAVRIN_INSTALLATION";
+std::string dataFolder();
+
+// The value of an environment variable, as UTF-8; empty when it is not set.
+std::string environmentText(const char* name);
+
 // A new random GUID in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 std::string newGuidText();
 

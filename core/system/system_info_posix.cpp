@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "core/system/elf_version.h"
@@ -18,6 +19,11 @@ std::string exePath() {
         return n <= 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(n));
     }();
     return path;
+}
+
+std::string environmentText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
 }
 
 std::string exeFolder() {

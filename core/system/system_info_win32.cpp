@@ -18,6 +18,17 @@ std::string exePath() {
     return utf16ToUtf8(buffer.c_str());
 }
 
+std::string environmentText(const char* name) {
+    const std::wstring wideName = utf8ToWide(name);
+    const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0) {
+        return {};
+    }
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(wideName.c_str(), value.data(), size));
+    return utf16ToUtf8(value.c_str());
+}
+
 std::string exeFolder() {
     const std::string path = exePath();
     const auto slash = path.find_last_of("\\/");

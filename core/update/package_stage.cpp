@@ -74,11 +74,6 @@ std::vector<std::string> defaultProgramFiles() {
 #endif
 }
 
-std::filesystem::path versionFolder(const std::filesystem::path& versions,
-                                    const std::string& version) {
-    return versions / pathFromUtf8(version);
-}
-
 std::filesystem::path stagePackage(const StageRequest& request) {
     const UpdateManifest& manifest = request.manifest;
     const FileDigest digest = digestFile(request.package);

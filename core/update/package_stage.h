@@ -9,6 +9,7 @@
 #include "core/update/dotted_version.h"
 #include "core/update/trusted_keys.h"
 #include "core/update/update_manifest.h"
+#include "core/update/version_folder.h"
 
 namespace kavrin::update {
 
@@ -32,9 +33,5 @@ struct StageRequest {
 // `versions`/<version> only when all of this holds. Throws UpdateError with the reason;
 // nothing is then left in `versions`. Returns the version's folder.
 std::filesystem::path stagePackage(const StageRequest& request);
-
-// The folder of a version below `versions`.
-std::filesystem::path versionFolder(const std::filesystem::path& versions,
-                                    const std::string& version);
 
 }  // namespace kavrin::update

@@ -1,15 +1,17 @@
 #include "core/update/release_switch.h"
 
-#include <iostream>
-
-#include "core/update/package_stage.h"
+#include <string>
 
 namespace kavrin::update {
 
-ReleaseSwitch::ReleaseSwitch(std::filesystem::path installation)
+ReleaseSwitch::ReleaseSwitch(std::filesystem::path installation, TrialLimits limits,
+                             std::FILE* messages)
     : m_installation(std::move(installation)),
       m_stateFile(m_installation / kStateFileName),
-      m_state(loadUpdateState(m_stateFile)) {}
+      m_limits(limits),
+      m_messages(messages),
+      m_state(loadUpdateState(m_stateFile)),
+      m_trial(limits) {}
 
 std::filesystem::path ReleaseSwitch::folderOf(const std::string& version) const {
     if (version.empty()) {
@@ -18,33 +20,42 @@ std::filesystem::path ReleaseSwitch::folderOf(const std::string& version) const 
     return versionFolder(m_installation / kVersionsFolderName, version);
 }
 
-std::filesystem::path ReleaseSwitch::programFolder() const {
+bool ReleaseSwitch::isRunnable(const std::string& version) const {
     std::error_code ignored;
+    return !version.empty() && std::filesystem::is_directory(folderOf(version), ignored);
+}
+
+std::filesystem::path ReleaseSwitch::programFolder() const {
     for (const std::string* version : {&m_state.trial, &m_state.current}) {
-        if (!version->empty() && std::filesystem::is_directory(folderOf(*version), ignored)) {
+        if (isRunnable(*version)) {
             return folderOf(*version);
         }
     }
     return m_installation;
 }
 
+bool ReleaseSwitch::versionWaiting() {
+    reload();
+    return m_state.trial.empty() && !m_state.isBad(m_state.pending) && isRunnable(m_state.pending);
+}
+
 bool ReleaseSwitch::beginPendingTrial() {
     reload();
     const std::string pending = m_state.pending;
-    std::error_code ignored;
     if (pending.empty() || !m_state.trial.empty()) {
         return false;
     }
     m_state.pending.clear();
-    if (m_state.isBad(pending) || !std::filesystem::is_directory(folderOf(pending), ignored)) {
+    if (m_state.isBad(pending) || !isRunnable(pending)) {
         save();
         return false;
     }
     m_state.previous = m_state.current;
     m_state.trial = pending;
-    m_trial = ReleaseTrial();
+    m_trial = ReleaseTrial(m_limits);
     save();
-    std::cerr << "HXKavrin: 切换到新版本 " << pending << "\n";
+    std::fprintf(m_messages, "HXKavrin: 切换到新版本 %s\n", pending.c_str());
+    std::fflush(m_messages);
     return true;
 }
 
@@ -85,10 +96,11 @@ bool ReleaseSwitch::settle(TrialClock::time_point now) {
     m_state.trial.clear();
     m_state.current = m_state.previous;
     save();
-    std::cerr << "HXKavrin: 新版本 " << bad << " " << judgement.reason << "，已退回版本 "
-              << (m_state.current.empty() ? std::string("（安装的版本）") : m_state.current)
-              << "，并标记为不可用\n";
-    m_trial = ReleaseTrial();
+    const std::string back = m_state.current.empty() ? "（安装的版本）" : m_state.current;
+    std::fprintf(m_messages, "HXKavrin: 新版本 %s %s，已退回版本 %s，并标记为不可用\n", bad.c_str(),
+                 judgement.reason.c_str(), back.c_str());
+    std::fflush(m_messages);
+    m_trial = ReleaseTrial(m_limits);
     return true;
 }
 
@@ -100,7 +112,8 @@ void ReleaseSwitch::save() {
     try {
         saveUpdateState(m_stateFile, m_state);
     } catch (const std::exception& failure) {
-        std::cerr << "HXKavrin: " << failure.what() << "\n";
+        std::fprintf(m_messages, "HXKavrin: %s\n", failure.what());
+        std::fflush(m_messages);
     }
 }
 

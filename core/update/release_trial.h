@@ -18,6 +18,14 @@ inline constexpr std::size_t kCrashLimit = 3;
 // How long a version is watched before it is kept.
 inline constexpr std::chrono::minutes kTrialLength{10};
 
+// The limits above; tests shorten them.
+struct TrialLimits {
+    std::chrono::milliseconds loadDeadline = kLoadDeadline;
+    std::chrono::milliseconds crashWindow = kCrashWindow;
+    std::size_t crashLimit = kCrashLimit;
+    std::chrono::milliseconds length = kTrialLength;
+};
+
 enum class TrialVerdict { Undecided, Good, Bad };
 
 struct TrialJudgement {
@@ -28,6 +36,8 @@ struct TrialJudgement {
 // The events of one version's trial.
 class ReleaseTrial {
 public:
+    explicit ReleaseTrial(TrialLimits limits = {}) : m_limits(limits) {}
+
     void started(TrialClock::time_point at);
     void dashboardLoaded(TrialClock::time_point at);
     void crashed(TrialClock::time_point at);
@@ -38,6 +48,7 @@ public:
     TrialJudgement judge(TrialClock::time_point now) const;
 
 private:
+    TrialLimits m_limits;
     std::optional<TrialClock::time_point> m_firstStart;
     std::optional<TrialClock::time_point> m_lastStart;
     bool m_loadedSinceStart = false;

@@ -30,6 +30,10 @@ public:
     void send(const Beat& beat) { write(formatBeat(beat)); }
     // Says that the program is ending by choice.
     void sendEnding() { write(kEndingLine); }
+    // Says that the main window has loaded the dashboard.
+    void sendLoaded() { write(kLoadedLine); }
+    // Says that a new version has been verified and waits to be run.
+    void sendStaged() { write(kStagedLine); }
 
 private:
     static constexpr std::intptr_t kNone = -1;

@@ -5,7 +5,10 @@
 namespace kavrin {
 
 ChildProgram browserChildProgram(const std::vector<std::string>& arguments) {
-    return {exePath(), arguments, {}};
+    ChildProgram program;
+    program.executable = exePath();
+    program.arguments = arguments;
+    return program;
 }
 
 }  // namespace kavrin

@@ -8,9 +8,10 @@
 namespace kavrin {
 
 struct ChildProgram {
-    std::string executable;              // full path
-    std::vector<std::string> arguments;  // without the program path
-    std::string folder;                  // the working folder; empty: the watchman's own
+    std::string executable;                // full path
+    std::vector<std::string> arguments;    // without the program path
+    std::string folder;                    // the working folder; empty: the watchman's own
+    std::vector<std::string> environment;  // "NAME=value" entries set for the child
 };
 
 // The browser process: this very executable, started again with the same arguments.

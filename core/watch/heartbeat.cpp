@@ -33,9 +33,13 @@ std::optional<Beat> BeatReader::feed(std::string_view bytes) {
     std::size_t start = 0;
     for (std::size_t end; (end = m_pending.find('\n', start)) != std::string::npos;
          start = end + 1) {
-        const std::string line = m_pending.substr(start, end - start);
-        if (line + "\n" == kEndingLine) {
+        const std::string line = m_pending.substr(start, end - start + 1);
+        if (line == kEndingLine) {
             m_ending = true;
+        } else if (line == kLoadedLine) {
+            m_loaded = true;
+        } else if (line == kStagedLine) {
+            m_staged = true;
         } else if (auto beat = parseBeat(line)) {
             last = beat;
         }

@@ -227,13 +227,27 @@ std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, s
     argv.push_back(nullptr);
     const std::string channelEntry =
         std::string(kWatchChannelVariable) + "=" + std::to_string(theirs.get());
+    std::vector<std::string> entries = program.environment;
+    entries.push_back(channelEntry);
+    // An entry given replaces the watchman's own of the same name.
+    const auto isReplaced = [&entries](const char* entry) {
+        for (const std::string& given : entries) {
+            const std::size_t nameEnd = given.find('=') + 1;
+            if (std::strncmp(entry, given.c_str(), nameEnd) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, kWatchChannelVariable, std::strlen(kWatchChannelVariable)) != 0) {
+        if (!isReplaced(*e)) {
             envp.push_back(*e);
         }
     }
-    envp.push_back(const_cast<char*>(channelEntry.c_str()));
+    for (std::string& entry : entries) {
+        envp.push_back(entry.data());
+    }
     envp.push_back(nullptr);
     const pid_t parent = ::getpid();
     const int childEnd = theirs.get();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,38 @@ private:
     std::thread m_reader;
 };
 
+// Entries of this process's environment, set while a child is created (it inherits them) and
+// put back as they were afterwards.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::string>& entries) {
+        for (const std::string& entry : entries) {
+            const std::size_t equals = entry.find('=');
+            const std::wstring name = utf8ToWide(entry.substr(0, equals));
+            const std::wstring value =
+                utf8ToWide(equals == std::string::npos ? "" : entry.substr(equals + 1));
+            std::optional<std::wstring> before;
+            if (const DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0); size > 0) {
+                std::wstring old(size, L'\0');
+                old.resize(GetEnvironmentVariableW(name.c_str(), old.data(), size));
+                before = std::move(old);
+            }
+            SetEnvironmentVariableW(name.c_str(), value.c_str());
+            m_saved.emplace_back(name, std::move(before));
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, before] : m_saved) {
+            SetEnvironmentVariableW(name.c_str(), before ? before->c_str() : nullptr);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> m_saved;
+};
+
 }  // namespace
 
 std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, std::string& error) {
@@ -182,9 +215,8 @@ std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, s
     command.insert(command.end(), program.arguments.begin(), program.arguments.end());
     std::wstring line = utf8ToWide(quoteWindowsCommandLine(command));
     const std::wstring folder = utf8ToWide(program.folder);
-    const std::wstring channelName = utf8ToWide(kWatchChannelVariable);
-    const std::wstring channelValue =
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd.get()));
+    const std::string channelValue =
+        std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd.get()));
 
     // Only the channel is inherited.
     SIZE_T size = 0;
@@ -199,12 +231,14 @@ std::unique_ptr<WatchedChild> WatchedChild::start(const ChildProgram& program, s
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    SetEnvironmentVariableW(channelName.c_str(), channelValue.c_str());
+    std::vector<std::string> entries = program.environment;
+    entries.push_back(std::string(kWatchChannelVariable) + "=" + channelValue);
+    std::optional<ScopedEnvironment> environment(std::in_place, entries);
     const BOOL created =
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
                        nullptr, folder.empty() ? nullptr : folder.c_str(), &si.StartupInfo, &pi);
-    SetEnvironmentVariableW(channelName.c_str(), nullptr);
+    environment.reset();
     DeleteProcThreadAttributeList(attributes);
     if (!created) {
         return fail("CreateProcess");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/system/command_line.h"
+#include "core/system/utf8_path.h"
 #include "core/watch/heartbeat.h"
 #include "core/watch/memory_ceiling.h"
 #include "core/watch/restart_policy.h"
@@ -19,6 +20,8 @@ using std::chrono::milliseconds;
 
 constexpr std::uint64_t kMegabyte = 1024 * 1024;
 constexpr milliseconds kAskedEndWait{10000};
+// How often a version's trial is judged while it runs.
+constexpr milliseconds kTrialJudgedEvery{1000};
 
 void fromEnvironment(const char* name, milliseconds& value) {
     if (const char* text = std::getenv(name)) {
@@ -40,7 +43,14 @@ long long wholeSeconds(milliseconds wait) {
 
 // How one run of the child came to its end.
 struct RunEnd {
-    enum class Kind { Exited, Hung, OverCeiling, Stopped } kind;
+    enum class Kind {
+        Exited,
+        Hung,
+        OverCeiling,
+        Switching,   // to the version waiting to be run, at a quiet moment
+        RolledBack,  // the version tried failed its trial while it ran
+        Stopped,
+    } kind;
     ChildExit exit;
     bool saidEnding = false;
 };
@@ -64,28 +74,37 @@ ChildExit awaitEnd(WatchedChild& child, milliseconds patience) {
 
 class Watch {
 public:
-    Watch(const WatchSettings& settings, std::FILE* messages)
+    Watch(const WatchSettings& settings, std::FILE* messages, ReleaseChoice* releases)
         : m_settings(settings),
           m_messages(messages),
+          m_releases(releases),
           m_ceiling(settings.ceilingBytes, settings.learnCeilingFor) {}
 
     int run() {
         catchStopRequests();
         for (;;) {
+            const ChildProgram program = nextProgram();
             const auto started = Clock::now();
             std::string error;
-            auto child = WatchedChild::start(m_settings.program, error);
+            auto child = WatchedChild::start(program, error);
             std::optional<milliseconds> wait;
             if (!child) {
                 wait = m_backoff.nextWait(milliseconds(0));
                 say("HXKavrin: 无法启动浏览器进程（%s），%lld 秒后重试\n", error.c_str(),
                     wholeSeconds(*wait));
             } else {
+                if (m_releases) {
+                    m_releases->childStarted(started);
+                }
                 const RunEnd end = watch(*child);
                 if (end.kind == RunEnd::Kind::Stopped) {
                     endAsStopRequested();
                 }
-                if (auto code = finalCode(end)) {
+                if (end.kind == RunEnd::Kind::Switching || end.kind == RunEnd::Kind::RolledBack ||
+                    failedTrial(end)) {
+                    continue;  // the other version starts at once
+                }
+                if (auto code = finalCode(end, trying())) {
                     return *code;
                 }
                 wait = waitAfter(end, since(started));
@@ -103,8 +122,38 @@ private:
         std::fflush(m_messages);
     }
 
-    // The launcher's exit code when the run's end is not to be restarted.
-    static std::optional<int> finalCode(const RunEnd& end) {
+    bool trying() const { return m_releases && m_releases->trying(); }
+
+    // The program to start: the one of the settings, from the folder of the version to run.
+    ChildProgram nextProgram() {
+        ChildProgram program = m_settings.program;
+        if (m_releases) {
+            m_releases->beginPendingTrial();
+            const auto name = pathFromUtf8(program.executable).filename();
+            program.executable = pathToUtf8(m_releases->programFolder() / name);
+        }
+        return program;
+    }
+
+    // Counts a failed run against the version tried; true when that version has been left.
+    bool failedTrial(const RunEnd& end) {
+        if (!trying()) {
+            return false;
+        }
+        const bool failed = end.kind == RunEnd::Kind::Hung ||
+                            (end.kind == RunEnd::Kind::Exited && !end.saidEnding &&
+                             judgeExit(end.exit) != EndKind::Chosen);
+        if (!failed) {
+            return false;
+        }
+        const auto now = Clock::now();
+        m_releases->childCrashed(now);
+        return m_releases->settle(now);
+    }
+
+    // The launcher's exit code when the run's end is not to be restarted. A version on trial
+    // that misses its module has failed, and is restarted like after a crash.
+    static std::optional<int> finalCode(const RunEnd& end, bool trying) {
         if (end.kind != RunEnd::Kind::Exited) {
             return std::nullopt;
         }
@@ -115,6 +164,9 @@ private:
             case EndKind::Chosen:
                 return kChosenEndingExitCode;
             case EndKind::ModuleMissing:
+                if (trying) {
+                    break;
+                }
                 return kModuleMissingExitCode;
             case EndKind::Failure:
                 break;
@@ -124,7 +176,7 @@ private:
 
     // Tells why the child is started again, and returns the wait before it.
     milliseconds waitAfter(const RunEnd& end, milliseconds ranFor) {
-        if (end.kind == RunEnd::Kind::OverCeiling) {
+        if (end.kind != RunEnd::Kind::Exited && end.kind != RunEnd::Kind::Hung) {
             return milliseconds(0);
         }
         const milliseconds wait = m_backoff.nextWait(ranFor);
@@ -148,25 +200,34 @@ private:
         auto lastBeat = Clock::now();
         auto nextSample = lastBeat + m_settings.sampleEvery;
         bool overCeiling = false;
+        bool versionWaiting = m_releases && m_releases->versionWaiting();
         for (;;) {
             const auto now = Clock::now();
             const auto limit =
                 lastBeat + (reader.ending() ? m_settings.endingGrace : m_settings.hangLimit);
-            const auto next = std::min(limit, nextSample);
+            auto next = std::min(limit, nextSample);
+            if (trying()) {
+                next = std::min(next, now + kTrialJudgedEvery);
+            }
             const WatchEvent event = child.wait(
                 std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(next - now)));
             switch (event.kind) {
                 case WatchEvent::Kind::Ended:
                     return {RunEnd::Kind::Exited, event.exit, reader.ending()};
                 case WatchEvent::Kind::StopAsked:
-                    child.askToEnd();
-                    awaitEnd(child, kAskedEndWait);
+                    endAsked(child);
                     return {RunEnd::Kind::Stopped, {}, false};
                 case WatchEvent::Kind::Beat:
                     if (auto fresh = reader.feed(event.bytes)) {
                         beat = fresh;
                     }
                     lastBeat = Clock::now();
+                    if (reader.takeLoaded() && m_releases) {
+                        m_releases->dashboardLoaded(lastBeat);
+                    }
+                    if (reader.takeStaged() && m_releases) {
+                        versionWaiting = m_releases->versionWaiting();
+                    }
                     break;
                 case WatchEvent::Kind::TimedOut:
                     break;
@@ -179,6 +240,10 @@ private:
                 }
                 return {RunEnd::Kind::Hung, exit, false};
             }
+            if (trying() && !reader.ending() && m_releases->settle(Clock::now())) {
+                endAsked(child);
+                return {RunEnd::Kind::RolledBack, {}, false};
+            }
             if (Clock::now() >= nextSample) {
                 nextSample = Clock::now() + m_settings.sampleEvery;
                 if (beat && !reader.ending()) {
@@ -190,11 +255,22 @@ private:
                 say("HXKavrin: 内存超过上限 %llu MB，趁空闲重新启动浏览器进程\n",
                     static_cast<unsigned long long>(m_ceiling.bytes() / kMegabyte));
                 m_ceiling.restarted();
-                child.askToEnd();
-                awaitEnd(child, kAskedEndWait);
+                endAsked(child);
                 return {RunEnd::Kind::OverCeiling, {}, false};
             }
+            if (versionWaiting && beat && !reader.ending() &&
+                isQuietMoment(*beat, m_settings.quietAfter)) {
+                say("HXKavrin: 新版本已准备好，趁空闲重新启动浏览器进程\n");
+                endAsked(child);
+                return {RunEnd::Kind::Switching, {}, false};
+            }
         }
+    }
+
+    // Asks the child to end, and ends it when it does not.
+    static void endAsked(WatchedChild& child) {
+        child.askToEnd();
+        awaitEnd(child, kAskedEndWait);
     }
 
     // True when the program has just passed its memory ceiling.
@@ -214,6 +290,7 @@ private:
 
     const WatchSettings& m_settings;
     std::FILE* m_messages;
+    ReleaseChoice* m_releases;
     RestartBackoff m_backoff;
     MemoryCeiling m_ceiling;
     const Clock::time_point m_watchStart = Clock::now();
@@ -233,11 +310,12 @@ WatchSettings WatchSettings::forProgram(ChildProgram program, const CommandLine&
     fromEnvironment("KAVRIN_WATCH_SAMPLE_SECONDS", settings.sampleEvery);
     fromEnvironment("KAVRIN_WATCH_LEARN_SECONDS", settings.learnCeilingFor);
     fromEnvironment("KAVRIN_WATCH_QUIET_SECONDS", settings.quietAfter);
+    fromEnvironment("KAVRIN_WATCH_LOAD_SECONDS", settings.loadDeadline);
     return settings;
 }
 
-int runWatchman(const WatchSettings& settings, std::FILE* messages) {
-    return Watch(settings, messages).run();
+int runWatchman(const WatchSettings& settings, std::FILE* messages, ReleaseChoice* releases) {
+    return Watch(settings, messages, releases).run();
 }
 
 }  // namespace kavrin

@@ -74,8 +74,14 @@ TEST(BeatReader, ReadsBeatsSplitAnywhereAndTheEnding) {
     EXPECT_FALSE(reader.feed(std::string(1000, 'x')));  // an endless line is dropped
     EXPECT_FALSE(reader.feed("\nbeat windows=1"));
     EXPECT_FALSE(reader.ending());
-    EXPECT_TRUE(reader.feed(" downloads=0 idle=5\nend\n"));
+    EXPECT_FALSE(reader.takeLoaded());
+    EXPECT_TRUE(reader.feed(" downloads=0 idle=5\nload"));
+    EXPECT_FALSE(reader.takeLoaded());  // not a whole line yet
+    EXPECT_FALSE(reader.feed("ed\nstaged\nend\n"));
     EXPECT_TRUE(reader.ending());
+    EXPECT_TRUE(reader.takeLoaded());
+    EXPECT_FALSE(reader.takeLoaded());  // told once
+    EXPECT_TRUE(reader.takeStaged());
 }
 
 TEST(MemoryCeiling, TwiceTheMedianOfTheFirstHourAndOneRestartUntilBelowAgain) {

@@ -12,8 +12,15 @@
 //   quiet     holds 48 MB and beats with one window and no input for 2 s, then exits 0
 //   closable  holds 48 MB and beats with one window and no input until it is asked to end (a
 //             window's close on Windows, SIGTERM elsewhere), then logs "closed" and exits 0
-// Every start also writes its process id into "<log>.child".
-// Arguments: log=<file> runs=<entry,entry,...>
+//   loaded    says it has loaded the dashboard, beats for 3 s and exits 0
+//   silent    acts as closable without holding memory: it never says it has loaded
+//   staging   beats with one window until the file "<log>.staged" exists, then says that a
+//             version is staged, beats with two windows for 1 s, then with one ("alone" in the
+//             log) until it is asked to end, as closable
+// Every start also writes its process id into "<log>.child", and logs "version-<VERSION>" of
+// the folder it runs from ("version-installed" without a VERSION file there).
+// Arguments: log=<file> runs=<entry,entry,...>; a file "stand_in_runs" in the stand-in's own
+// folder replaces the run list, so that each version of it can act differently.
 // With "watchman" before them, it is instead the watchman over a stand-in with those arguments,
 // for tests that end the watchman itself.
 #ifdef _WIN32
@@ -32,7 +39,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/system/program_version.h"
 #include "core/system/system_info.h"
+#include "core/system/utf8_path.h"
 #include "core/watch/beat_sender.h"
 #include "core/watch/watchman.h"
 
@@ -200,6 +209,15 @@ int main(int argc, char** argv) {
             }
         }
     }
+    if (std::ifstream own(kavrin::exeFolder() + "stand_in_runs"); own) {
+        runs.clear();
+        std::string list;
+        std::getline(own, list);
+        std::stringstream entries(list);
+        for (std::string entry; std::getline(entries, entry, ',');) {
+            runs.push_back(entry);
+        }
+    }
     if (log.empty() || runs.empty()) {
         std::fprintf(stderr, "usage: watch_stand_in log=<file> runs=<entries>\n");
         return 64;
@@ -210,6 +228,8 @@ int main(int argc, char** argv) {
     const std::string what = runs[std::min<std::size_t>(run, runs.size() - 1)];
     auto sender = kavrin::BeatSender::fromEnvironment();
     logLine(log, sender.connected() ? "channel" : "nochannel");
+    const auto version = kavrin::readVersionFile(kavrin::pathFromUtf8(kavrin::exeFolder()));
+    logLine(log, "version-" + version.value_or("installed"));
 
     if (what.rfind("exit", 0) == 0) {
         return std::stoi(what.substr(4));
@@ -237,6 +257,27 @@ int main(int argc, char** argv) {
     }
     if (what == "closable") {
         auto memory = holdMemory();
+        beatUntilClosed(sender, {1, 0, 1000});
+        logLine(log, "closed");
+        return 0;
+    }
+    if (what == "loaded") {
+        sender.sendLoaded();
+        beatFor(sender, milliseconds(3000), {1, 0, 1000});
+        return 0;
+    }
+    if (what == "silent") {
+        beatUntilClosed(sender, {1, 0, 1000});
+        logLine(log, "closed");
+        return 0;
+    }
+    if (what == "staging") {
+        while (!std::ifstream(log + ".staged")) {
+            beatFor(sender, milliseconds(100), {1, 0, 1000});
+        }
+        sender.sendStaged();
+        beatFor(sender, milliseconds(1000), {2, 0, 1000});
+        logLine(log, "alone");
         beatUntilClosed(sender, {1, 0, 1000});
         logLine(log, "closed");
         return 0;

@@ -47,11 +47,13 @@ if(NOT KAVRIN_SANITIZE)
   set_target_properties(inhibit_stand_in PROPERTIES AUTOMOC ON)
   add_dependencies(browser_tests inhibit_stand_in failing_browser_module)
   # The unattended PC: the watchman over the real program (killed, stopped, crashing, ended by
-  # choice), the screen kept on while the dashboard shows, the autostart entry.
+  # choice), the screen kept on while the dashboard shows, the autostart entry, and updates
+  # published by the dashboard's server.
   add_test(NAME unattended_tests
            COMMAND python3 -m unittest -v test_watchman test_screen_keeping test_autostart
+                   test_updates
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/desktop)
-  set_tests_properties(unattended_tests PROPERTIES TIMEOUT 600
+  set_tests_properties(unattended_tests PROPERTIES TIMEOUT 900
     ENVIRONMENT "KAVRIN_BIN=$<TARGET_FILE_DIR:HXKavrin>;KAVRIN_TEST_LIB=$<TARGET_FILE_DIR:failing_browser_module>;PYTHONDONTWRITEBYTECODE=1")
 endif()
 # The bundled dashboard's page files and example page script, loaded by the engine tests.

@@ -294,9 +294,11 @@ class PageServer:
                 if page is None:
                     self.send_error(404)
                     return
-                body = page.encode()
+                binary = isinstance(page, bytes)
+                body = page if binary else page.encode()
                 self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Type", "application/octet-stream" if binary
+                                 else "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Cache-Control", "no-store")
                 self.end_headers()
@@ -422,11 +424,17 @@ class DashboardServer:
 class Kavrin:
     """The browser program, copied into a folder of its own and started on `server`."""
 
-    def __init__(self, xserver, server_port, args=(), stderr=subprocess.DEVNULL, extra_env=None):
+    FILES = ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so")
+
+    def __init__(self, xserver, server_port, args=(), stderr=subprocess.DEVNULL, extra_env=None,
+                 prepare=None):
+        """`prepare(folder)`, when given, adds to the program's folder before it starts."""
         bin_dir = os.environ["KAVRIN_BIN"]
         self.folder = tempfile.mkdtemp(prefix="kavrin-desktop-")
-        for name in ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so"):
+        for name in self.FILES:
             shutil.copy2(os.path.join(bin_dir, name), self.folder)
+        if prepare:
+            prepare(self.folder)
         self.exe = os.path.join(self.folder, "HXKavrin")
         env = dict(xserver.env, QTWEBENGINE_DISABLE_SANDBOX="1", QT_QPA_PLATFORM="xcb")
         env.pop("QT_QPA_PLATFORMTHEME", None)

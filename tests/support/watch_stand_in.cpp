@@ -14,9 +14,9 @@
 //             window's close on Windows, SIGTERM elsewhere), then logs "closed" and exits 0
 //   loaded    says it has loaded the dashboard, beats for 3 s and exits 0
 //   silent    acts as closable without holding memory: it never says it has loaded
-//   staging   beats with one window until the file "<log>.staged" exists, then says that a
-//             version is staged, beats with two windows for 1 s, then with one ("alone" in the
-//             log) until it is asked to end, as closable
+//   staging   beats with two windows until the file "<log>.staged" exists, then says that a
+//             version is staged, beats with two windows for 1 s more, then with one ("alone" in
+//             the log) until it is asked to end, as closable
 // Every start also writes its process id into "<log>.child", and logs "version-<VERSION>" of
 // the folder it runs from ("version-installed" without a VERSION file there).
 // Arguments: log=<file> runs=<entry,entry,...>; a file "stand_in_runs" in the stand-in's own
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
     }
     if (what == "staging") {
         while (!std::ifstream(log + ".staged")) {
-            beatFor(sender, milliseconds(100), {1, 0, 1000});
+            beatFor(sender, milliseconds(100), {2, 0, 1000});
         }
         sender.sendStaged();
         beatFor(sender, milliseconds(1000), {2, 0, 1000});

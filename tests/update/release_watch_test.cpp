@@ -70,10 +70,12 @@ protected:
             m_messages.append(buffer, n);
         }
         std::fclose(out);
-        std::ifstream log(logFile());
-        std::string word;
-        for (long long at; log >> word >> at;) {
-            m_log.emplace_back(word, at);
+        {
+            std::ifstream log(logFile());
+            std::string word;
+            for (long long at; log >> word >> at;) {
+                m_log.emplace_back(word, at);
+            }
         }
         std::filesystem::remove(logFile());
         return code;
@@ -161,7 +163,7 @@ TEST_F(ReleaseWatch, AStagedVersionIsSwitchedToAtTheFirstQuietMoment) {
     installFolder(m_home.path(), "", "staging");
     addVersion("2.0", "loaded");
     // The browser process stages the version while it runs, then says so.
-    std::thread updater([this] {
+    std::jthread updater([this] {
         for (int i = 0; i < 200 && !std::ifstream(logFile()); ++i) {
             std::this_thread::sleep_for(50ms);
         }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "core/system/utf8_path.h"
+#include "core/update/dotted_version.h"
+
 namespace kavrin::update {
 
 ReleaseSwitch::ReleaseSwitch(std::filesystem::path installation, TrialLimits limits,
@@ -87,6 +90,7 @@ bool ReleaseSwitch::settle(TrialClock::time_point now) {
             m_state.current = m_state.trial;
             m_state.trial.clear();
             save();
+            removeOldVersions();
             return false;
         case TrialVerdict::Bad:
             break;
@@ -101,7 +105,27 @@ bool ReleaseSwitch::settle(TrialClock::time_point now) {
                  judgement.reason.c_str(), back.c_str());
     std::fflush(m_messages);
     m_trial = ReleaseTrial(m_limits);
+    removeOldVersions();
     return true;
+}
+
+void ReleaseSwitch::removeOldVersions() {
+    const auto current = DottedVersion::parse(m_state.current);
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_installation / kVersionsFolderName, error)) {
+        const std::string name = pathToUtf8(entry.path().filename());
+        const auto version = DottedVersion::parse(name);
+        if (!version || name == m_state.current || name == m_state.previous ||
+            name == m_state.trial || name == m_state.pending) {
+            continue;  // in use, or not a version (a package being unpacked)
+        }
+        // A higher version may be one the updater has just unpacked.
+        if (m_state.isBad(name) || (current && *version < *current)) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
 }
 
 void ReleaseSwitch::reload() {

@@ -38,6 +38,7 @@ public:
 
     // Applies the trial's verdict: a good version is kept; a bad one is marked bad, the version
     // before runs again and a line says so. Returns true when the folder to run has changed.
+    // Either way, versions no longer needed are removed from the disk.
     bool settle(TrialClock::time_point now) override;
 
     const UpdateState& state() const { return m_state; }
@@ -48,6 +49,9 @@ private:
     void save();
     std::filesystem::path folderOf(const std::string& version) const;
     bool isRunnable(const std::string& version) const;
+    // Removes the folders of bad versions and of versions older than the one kept, except the
+    // version to go back to.
+    void removeOldVersions();
 
     std::filesystem::path m_installation;
     std::filesystem::path m_stateFile;

@@ -2,6 +2,8 @@
 // schedule's spread, the trial of a new version and the kept state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <fstream>
 
@@ -279,8 +281,13 @@ TEST(ReleaseSwitch, TriesThePendingVersionAndGoesBackWhenItFails) {
     EXPECT_EQ(again.programFolder(), versions / "1.1");
     EXPECT_FALSE(again.beginPendingTrial());
 
-    // A good trial keeps the new version.
-    std::filesystem::create_directories(versions / "1.3");
+    EXPECT_FALSE(std::filesystem::exists(versions / "1.2")) << "a bad version is left on disk";
+
+    // A good trial keeps the new version. Older versions go, except the one to go back to;
+    // higher ones (just unpacked) and packages being unpacked stay.
+    for (const char* name : {"1.0", "1.3", "1.9", ".staging-1"}) {
+        std::filesystem::create_directories(versions / name);
+    }
     UpdateState next = loadUpdateState(home / kStateFileName);
     next.pending = "1.3";
     saveUpdateState(home / kStateFileName, next);
@@ -291,6 +298,12 @@ TEST(ReleaseSwitch, TriesThePendingVersionAndGoesBackWhenItFails) {
     EXPECT_FALSE(third.settle(t0 + 10min));
     EXPECT_EQ(ReleaseSwitch(home.path()).programFolder(), versions / "1.3");
     EXPECT_EQ(loadUpdateState(home / kStateFileName).current, "1.3");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(versions)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".staging-1", "1.1", "1.3", "1.9"}));
 }
 
 TEST(UpdateState, RoundTripsAndATornFileReadsAsEmpty) {

@@ -60,10 +60,12 @@ void redirectEngineLog(const std::vector<std::string>& secrets) {
         return;
     }
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    // The program's own lines still reach the standard error it was given.
+    const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     ::dup2(fds[1], STDERR_FILENO);  // the subprocesses inherit it
     ::close(fds[1]);
     // Lines pass through a filter on their way to the file; it ends with the process.
-    std::thread([in = fds[0], file, redactor = LogRedactor(secrets)] {
+    std::thread([in = fds[0], file, console, redactor = LogRedactor(secrets)] {
         LineSplitter lines;
         char buffer[8192];
         for (;;) {
@@ -75,6 +77,9 @@ void redirectEngineLog(const std::vector<std::string>& secrets) {
                  lines.feed(std::string(buffer, static_cast<std::size_t>(n)))) {
                 const std::string clean = redactor.redact(line);
                 (void)!::write(file, clean.data(), clean.size());
+                if (console >= 0 && clean.rfind(kProgramLinePrefix, 0) == 0) {
+                    (void)!::write(console, clean.data(), clean.size());
+                }
             }
         }
     }).detach();

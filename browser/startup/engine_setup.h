@@ -28,6 +28,9 @@ void applyEngineSwitches(const QList<int>& dashboardPorts = {}, bool verboseLog 
 // The engine writes its log to the standard error stream of the browser process and of every
 // subprocess: it is sent to a fresh "debug.log" in the program folder (left alone when that
 // file cannot be written), with the given secrets (the login password) blotted out of every line.
+// The program's own lines (those that begin with kProgramLinePrefix) go on to the standard error
+// the process was given as well.
+inline constexpr const char* kProgramLinePrefix = "HXKavrin: ";
 void redirectEngineLog(const std::vector<std::string>& secrets);
 
 }  // namespace kavrin

@@ -4,10 +4,14 @@
 
 #include <random>
 
+#include <cstdio>
+
 #include "core/api/page_api.h"
 #include "core/system/program_version.h"
+#include "core/system/shared_library.h"
 #include "core/system/system_info.h"
 #include "core/system/utf8_path.h"
+#include "core/update/update_module.h"
 
 namespace kavrin {
 
@@ -59,10 +63,26 @@ void UpdateRunner::startCheck() {
     m_running = true;
     m_worker = std::thread([this, setup = std::move(setup)]() mutable {
         setup.hxDeviceId = m_api.getHXDeviceId();  // runs the device queries: off the window
-        const update::CheckOutcome outcome = update::checkForUpdate(setup);
+        const update::CheckOutcome outcome = runCheck(setup);
         QMetaObject::invokeMethod(
             this, [this, outcome] { checkDone(outcome); }, Qt::QueuedConnection);
     });
+}
+
+update::CheckOutcome UpdateRunner::runCheck(const update::UpdateSetup& setup) {
+    if (!m_module) {
+        m_module = std::make_unique<SharedLibrary>(
+            exeFolder() + SharedLibrary::fileName(update::kUpdateModuleName));
+        if (!m_module->loaded()) {
+            std::fprintf(stderr, "HXKavrin: 无法加载更新模块：%s\n", m_module->error().c_str());
+        }
+    }
+    const auto check = reinterpret_cast<update::KavrinCheckForUpdate>(
+        m_module->symbol(update::kUpdateCheckSymbol));
+    if (!check) {
+        return update::CheckOutcome::Interrupted;
+    }
+    return static_cast<update::CheckOutcome>(check(&setup));
 }
 
 void UpdateRunner::checkDone(update::CheckOutcome outcome) {

@@ -1,13 +1,14 @@
 // Asks the dashboard's server for a new version of the program: once after the dashboard has
 // loaded, then on the check schedule. Each check runs on a thread of its own, never on the
-// window thread; a verified version is unpacked beside the running one and the watchman is told
-// that it waits.
+// window thread, through the update module (opened at the first check, so that the start does
+// not pay for it); a verified version is unpacked beside the running one and the watchman is
+// told that it waits.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/update/check_schedule.h"
@@ -16,6 +17,7 @@
 namespace kavrin {
 
 class PageApi;
+class SharedLibrary;
 
 class UpdateRunner : public QObject {
     Q_OBJECT
@@ -38,10 +40,13 @@ private:
     void startCheck();
     void checkDone(update::CheckOutcome outcome);
     update::UpdateSetup setupNow() const;
+    // Runs one check through the update module, opened the first time (on the worker thread).
+    update::CheckOutcome runCheck(const update::UpdateSetup& setup);
 
     PageApi& m_api;
     update::CheckSchedule m_schedule;
     QTimer m_next;
+    std::unique_ptr<SharedLibrary> m_module;  // used by the worker only
     std::thread m_worker;
     bool m_started = false;
     bool m_running = false;

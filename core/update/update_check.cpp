@@ -229,7 +229,7 @@ CheckOutcome checkForUpdate(const UpdateSetup& setup) {
     std::filesystem::remove(packageFile, error);
     state.download.clear();
     state.pending = offered;
-    say("版本 " + offered + " 已验证并解压到 " + pathToUtf8(staged) + "，将在下次启动时使用");
+    say("版本 " + offered + " 已验证并解压到 " + pathToUtf8(staged) + "，将在空闲时或下次启动时使用");
     return settle(fetched.answer, CheckOutcome::Staged);
 }
 

@@ -424,7 +424,8 @@ class DashboardServer:
 class Kavrin:
     """The browser program, copied into a folder of its own and started on `server`."""
 
-    FILES = ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so")
+    FILES = ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so",
+             "libhxkavrin_update.so")
 
     def __init__(self, xserver, server_port, args=(), stderr=subprocess.DEVNULL, extra_env=None,
                  prepare=None):

@@ -69,7 +69,7 @@ class Updates(SharedServers):
         self.server.pages["/kavrin/update/manifest.json"] = manifest
         return f"/kavrin/update/{os.path.basename(package)}"
 
-    def start(self):
+    def start(self, without=()):
         self.server.pages["/kavrin/"] = page("看板", script=DASHBOARD_JS)
         self.server.clear()
         self.stderr = tempfile.TemporaryFile()
@@ -80,6 +80,8 @@ class Updates(SharedServers):
                 f.write(INSTALLED + "\n")
             os.makedirs(os.path.join(folder, "update-keys"))
             shutil.copy2(self.public_key, os.path.join(folder, "update-keys", "test.pem"))
+            for name in without:
+                os.remove(os.path.join(folder, name))
 
         # Quiet after 2 s without input; a check every 4 s after the first.
         self.kavrin = Kavrin(self.x, self.server.port, ["updateInterval=4"], stderr=self.stderr,
@@ -114,6 +116,7 @@ class Updates(SharedServers):
         messages = self.messages()
         self.assertIn("新版本已准备好，趁空闲重新启动浏览器进程", messages)
         self.assertIn("切换到新版本 1.0.0.2", messages)
+        self.assertIn("版本 1.0.0.2 已验证并解压到", messages)
         # Unpacked beside the installed files, which stay as they were.
         folder = self.kavrin.folder
         self.assertTrue(os.path.isfile(os.path.join(folder, "versions", "1.0.0.2", "HXKavrin")))
@@ -145,6 +148,16 @@ class Updates(SharedServers):
         self.assertEqual(self.messages().count("切换到新版本"), 1, self.messages())
         self.assertEqual(len(self.loaded()), 2)
         self.assertLess(time.monotonic() - rolled_back_at, 60)
+
+    def test_without_the_update_module_the_dashboard_runs_and_the_program_says_so_once(self):
+        package = self.publish("1.0.0.2")
+        self.start(without=["libhxkavrin_update.so"])
+        self.server.wait_report(lambda r: r["kind"] == "loaded", 60)
+        time.sleep(6)  # a check at the load, and the next one 4 s later
+        self.x.window(MAIN, 5)
+        self.assertEqual(self.messages().count("无法加载更新模块"), 1, self.messages())
+        self.assertEqual(self.requests_of(package), [])
+        self.assertEqual(len(self.loaded()), 1)
 
 
 if __name__ == "__main__":

@@ -63,6 +63,9 @@ set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUT
 # The module the program loads for the browser process and every engine subprocess.
 add_library(hxkavrin_browser SHARED startup/browser_main.cpp)
 target_link_libraries(hxkavrin_browser PRIVATE kavrin_browser)
+# Only the entry is exported: what the module takes from the static libraries stays its own, so
+# loading it binds those references without looking them up among the engine's libraries.
+target_link_options(hxkavrin_browser PRIVATE -Wl,--exclude-libs,ALL)
 add_dependencies(HXKavrin hxkavrin_browser)
 
 # The module every engine subprocess runs from: the engine library and nothing else.

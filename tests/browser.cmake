@@ -20,7 +20,8 @@ set(BROWSER_TEST_SOURCES
 kavrin_require_listed(browser ${BROWSER_TEST_SOURCES})
 add_executable(browser_tests browser/browser_test_main.cpp ${BROWSER_TEST_SOURCES})
 target_include_directories(browser_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/browser)
-target_link_libraries(browser_tests PRIVATE kavrin_browser httplib::httplib GTest::gtest Qt6::Test)
+target_link_libraries(browser_tests PRIVATE kavrin_browser httplib::httplib OpenSSL::Crypto GTest::gtest
+                      Qt6::Test)
 add_test(NAME browser_tests COMMAND browser_tests)
 set(BROWSER_TEST_ENV
   "QTWEBENGINE_DISABLE_SANDBOX=1;QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/browser/offscreen.json")
@@ -32,6 +33,9 @@ if(KAVRIN_SANITIZE)
 endif()
 set_tests_properties(browser_tests PROPERTIES TIMEOUT 1500 ENVIRONMENT "${BROWSER_TEST_ENV}")
 add_dependencies(browser_tests HXKavrin hxkavrin_browser)
+add_test(NAME module_libraries
+         COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:hxkavrin_browser>
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/browser/module_libraries.cmake)
 
 # The windows as a person uses them: the real program on a bare X server (Xvfb), driven by X
 # input events and read through window names, geometry and screenshots.

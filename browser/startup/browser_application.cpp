@@ -40,6 +40,10 @@ int runBrowserApplication(int argc, char** argv, const CommandLine& commandLine)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    {
+        const FontDatabaseFill fonts;  // while the engine starts
+        startEngine();
+    }
     installChineseTranslations(app);
     useOneSansFace();
 

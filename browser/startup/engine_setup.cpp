@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QWebEngineProfile>
 #include <cstdlib>
 #include <thread>
 
@@ -36,6 +37,10 @@ void prepareEngineEnvironment(const QList<int>& dashboardPorts) {
     applyEngineSwitches(dashboardPorts);
     // Every engine subprocess runs this program's own executable.
     qputenv("QTWEBENGINEPROCESS_PATH", QByteArray::fromStdString(exePath()));
+}
+
+void startEngine() {
+    (void)QWebEngineProfile::defaultProfile();
 }
 
 void applyEngineSwitches(const QList<int>& dashboardPorts, bool verboseLog) {

@@ -22,6 +22,12 @@ QStringList engineSwitches(const QString& logFolder, const QList<int>& dashboard
 // executable as the subprocess executable. Call before the engine's first profile exists.
 void prepareEngineEnvironment(const QList<int>& dashboardPorts = {});
 
+// Starts the engine's browser side now: its global context, which takes tens of milliseconds on
+// this thread, and the helper processes it launches, which then load their libraries while the
+// rest of the start goes on. Through the engine's default profile, which stays in memory and
+// which no window of the program uses. Call once the QApplication and its name exist.
+void startEngine();
+
 // Only the switches (for programs whose engine subprocesses are the engine's own).
 void applyEngineSwitches(const QList<int>& dashboardPorts = {}, bool verboseLog = true);
 

@@ -8,10 +8,23 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <thread>
 
 namespace kavrin {
 
 inline constexpr const char* kUiFace = "Noto Sans CJK SC";
+
+// Fills the toolkit's font database on a thread of its own while the object lives: with many
+// fonts installed that takes tens of milliseconds, which the start spends on other work
+// meanwhile. When the object has gone the database is full, and useOneSansFace finds it ready.
+// The font database may be used from any thread; a caller that needs it sooner waits for it.
+class FontDatabaseFill {
+public:
+    FontDatabaseFill() : m_thread([] { (void)QFontDatabase::families(); }) {}
+
+private:
+    std::jthread m_thread;
+};
 
 inline void useOneSansFace() {
     const QString face = QString::fromLatin1(kUiFace);

@@ -2,32 +2,28 @@
 // builds only (Windows transfers use WinHTTP).
 #pragma once
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/files/curl_library.h"
 #include "core/origin/dashboard_origin.h"
 
 namespace kavrin {
 
 struct CurlEasyDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { openedCurl().easy_cleanup(curl); }
 };
 struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { openedCurl().url_cleanup(url); }
 };
 struct CurlListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { openedCurl().slist_free_all(list); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
-
-// Initialises the library, once per process.
-void initialiseCurl();
 
 // One part of a parsed address as curl reads it; empty when there is none.
 std::string curlUrlPart(CURLU* url, CURLUPart part, unsigned int flags = 0);

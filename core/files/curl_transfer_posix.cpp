@@ -1,41 +1,36 @@
-#include <mutex>
-
 #include "core/files/curl_transfer.h"
 #include "core/text/ascii_case.h"
 
 namespace kavrin {
 
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string curlUrlPart(CURLU* url, CURLUPart part, unsigned int flags) {
+    const CurlLibrary& libcurl = openedCurl();
     char* raw = nullptr;
-    if (curl_url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) {
+    if (libcurl.url_get(url, part, &raw, flags) != CURLUE_OK || raw == nullptr) {
         return {};
     }
     std::string text = raw;
-    curl_free(raw);
+    libcurl.free(raw);
     return text;
 }
 
 void setUpCurlTransfer(CURL* curl, CURLU* url, char* errorBuffer,
                        std::chrono::milliseconds connectTimeout, const CurlHandlers& handlers) {
-    curl_easy_setopt(curl, CURLOPT_CURLU, url);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, handlers.onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, handlers.data);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, handlers.onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, handlers.data);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, handlers.onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, handlers.data);
+    const CurlLibrary& libcurl = openedCurl();
+    libcurl.easy_setopt(curl, CURLOPT_CURLU, url);
+    libcurl.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    libcurl.easy_setopt(curl, CURLOPT_PROXY, "");
+    libcurl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    libcurl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+    libcurl.easy_setopt(curl, CURLOPT_HEADERFUNCTION, handlers.onHeader);
+    libcurl.easy_setopt(curl, CURLOPT_HEADERDATA, handlers.data);
+    libcurl.easy_setopt(curl, CURLOPT_WRITEFUNCTION, handlers.onBody);
+    libcurl.easy_setopt(curl, CURLOPT_WRITEDATA, handlers.data);
+    libcurl.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, handlers.onProgress);
+    libcurl.easy_setopt(curl, CURLOPT_XFERINFODATA, handlers.data);
 }
 
 HeaderLine readHeaderLine(const char* data, std::size_t length) {
@@ -65,8 +60,9 @@ void acceptDashboardCertificate(CURL* curl, CURLU* url, const std::optional<Orig
         curlUrlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT) != std::to_string(dashboard->port)) {
         return;
     }
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    const CurlLibrary& libcurl = openedCurl();
+    libcurl.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    libcurl.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
 }
 
 }  // namespace kavrin

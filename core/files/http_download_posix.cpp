@@ -132,7 +132,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     long status = 0;
-    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    openedCurl().easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
     if (!isSuccess(status)) {
         transfer.refusedStatus = true;
         return 0;  // ends the transfer
@@ -140,7 +140,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (!transfer.headersSeen) {
         transfer.headersSeen = true;
         curl_off_t announced = -1;
-        curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        openedCurl().easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         transfer.facts.length = announced;
         if (transfer.watch) {
             transfer.stopText = transfer.watch->onHeaders(transfer.facts);
@@ -166,7 +166,7 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     }
     const auto now = Clock::now();
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(transfer.curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    openedCurl().easy_getinfo(transfer.curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     if (connectTime == 0 || received != transfer.lastReceived) {
         // Connecting has a limit of its own; the stall clock runs once connected.
         transfer.lastReceived = received;
@@ -189,16 +189,20 @@ TransferOutcome network(std::string text) {
 TransferOutcome transferToFile(const std::string& url, const std::filesystem::path& path,
                                const DownloadLimits& limits, const std::optional<Origin>& dashboard,
                                const Validators& validators, TransferWatch* watch) {
-    initialiseCurl();
-    CurlUrl parsed(curl_url());
-    CurlEasy curl(curl_easy_init());
+    std::string missing;
+    const CurlLibrary* libcurl = openCurl(&missing);
+    if (!libcurl) {
+        return network("无法加载网络库：" + missing);
+    }
+    CurlUrl parsed(libcurl->url());
+    CurlEasy curl(libcurl->easy_init());
     if (!parsed || !curl) {
         return network("无法初始化网络库");
     }
     if (const CURLUcode rc =
-            curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE);
+            libcurl->url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE);
         rc != CURLUE_OK) {
-        return network(std::string("地址“") + url + "”无效：" + curl_url_strerror(rc));
+        return network(std::string("地址“") + url + "”无效：" + libcurl->url_strerror(rc));
     }
 
     OutputFile file(path);
@@ -216,7 +220,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     CURL* c = curl.get();
     setUpCurlTransfer(c, parsed.get(), errorBuffer, limits.connectTimeout,
                       {onHeader, onBody, onProgress, &transfer});
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    libcurl->easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024L);
     acceptDashboardCertificate(c, parsed.get(), dashboard);
 
     // A conditional request asks with the cached copy's validators.
@@ -225,19 +229,19 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
          {std::pair{"If-None-Match: ", &validators.etag},
           std::pair{"If-Modified-Since: ", &validators.lastModified}}) {
         if (!value->empty()) {
-            curl_slist* head = curl_slist_append(conditions.get(), (header + *value).c_str());
+            curl_slist* head = libcurl->slist_append(conditions.get(), (header + *value).c_str());
             if (head != nullptr && !conditions) {
                 conditions.reset(head);
             }
         }
     }
     if (conditions) {
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, conditions.get());
+        libcurl->easy_setopt(c, CURLOPT_HTTPHEADER, conditions.get());
     }
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = libcurl->easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    libcurl->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (!transfer.stopText.empty()) {
         return {TransferOutcome::Kind::Stopped, transfer.stopText, transfer.facts};
     }
@@ -258,7 +262,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
         return network(stallMessage(limits));
     }
     if (rc != CURLE_OK) {
-        return network(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc));
+        return network(errorBuffer[0] != '\0' ? errorBuffer : libcurl->easy_strerror(rc));
     }
     if (const int error = file.finish(); error != 0) {
         return {TransferOutcome::Kind::File, "写入缓存文件失败：" + systemMessage(error)};
@@ -266,7 +270,7 @@ TransferOutcome transferToFile(const std::string& url, const std::filesystem::pa
     if (!transfer.headersSeen) {
         // An empty body: the headers were never handed to the body callback.
         curl_off_t announced = -1;
-        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        libcurl->easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         transfer.facts.length = announced;
     }
     return {TransferOutcome::Kind::Complete, {}, transfer.facts};

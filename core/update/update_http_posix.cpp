@@ -44,7 +44,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     long status = 0;
-    curl_easy_getinfo(exchange.curl, CURLINFO_RESPONSE_CODE, &status);
+    openedCurl().easy_getinfo(exchange.curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300) {
         return length;  // dropped
     }
@@ -60,7 +60,7 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     auto& exchange = *static_cast<Exchange*>(user);
     const auto now = Clock::now();
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(exchange.curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    openedCurl().easy_getinfo(exchange.curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     if (connectTime == 0 || received != exchange.lastReceived) {
         exchange.lastReceived = received;
         exchange.lastActivity = now;
@@ -78,19 +78,23 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
 HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& headers,
                    const BodySink& sink, const DownloadLimits& limits,
                    const std::optional<Origin>& dashboard) {
-    initialiseCurl();
-    CurlUrl parsed(curl_url());
-    CurlEasy curl(curl_easy_init());
+    std::string missing;
+    const CurlLibrary* libcurl = openCurl(&missing);
+    if (!libcurl) {
+        throw UpdateError("无法加载网络库：" + missing);
+    }
+    CurlUrl parsed(libcurl->url());
+    CurlEasy curl(libcurl->easy_init());
     if (!parsed || !curl) {
         throw UpdateError("无法初始化网络库");
     }
-    if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+    if (const CURLUcode rc = libcurl->url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
         rc != CURLUE_OK) {
-        throw UpdateError("地址“" + url + "”无效：" + curl_url_strerror(rc));
+        throw UpdateError("地址“" + url + "”无效：" + libcurl->url_strerror(rc));
     }
     CurlList list;
     for (const auto& header : headers) {
-        list.reset(curl_slist_append(list.release(), header.c_str()));
+        list.reset(libcurl->slist_append(list.release(), header.c_str()));
     }
 
     Exchange exchange;
@@ -102,11 +106,11 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
     CURL* c = curl.get();
     setUpCurlTransfer(c, parsed.get(), errorBuffer, limits.connectTimeout,
                       {onHeader, onBody, onProgress, &exchange});
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+    libcurl->easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
     acceptDashboardCertificate(c, parsed.get(), dashboard);
 
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &exchange.answer.status);
+    const CURLcode rc = libcurl->easy_perform(c);
+    libcurl->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &exchange.answer.status);
     if (exchange.sinkEnded) {
         throw UpdateError("下载已中止");
     }
@@ -115,7 +119,7 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
     }
     if (rc != CURLE_OK) {
         throw UpdateError(std::string("网络连接异常: ") +
-                          (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc)));
+                          (errorBuffer[0] != '\0' ? errorBuffer : libcurl->easy_strerror(rc)));
     }
     return exchange.answer;
 }

@@ -56,7 +56,7 @@ target_include_directories(kavrin_browser PUBLIC ${CMAKE_SOURCE_DIR})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 pkg_check_modules(XSS REQUIRED IMPORTED_TARGET x11 xscrnsaver)
-target_link_libraries(kavrin_browser PUBLIC kavrin_core kavrin_update Qt6::Widgets Qt6::WebEngineWidgets
+target_link_libraries(kavrin_browser PUBLIC kavrin_core kavrin_release Qt6::Widgets Qt6::WebEngineWidgets
                       PRIVATE PkgConfig::XCB PkgConfig::XSS Qt6::DBus)
 set_target_properties(kavrin_browser PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC ON)
 

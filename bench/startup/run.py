@@ -126,7 +126,8 @@ def main():
 
     # The program runs from a folder of its own, configured for the bench server.
     folder = tempfile.mkdtemp(prefix="kavrin-bench-")
-    for name in ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so"):
+    for name in ("HXKavrin", "libhxkavrin_browser.so", "libhxkavrin_engine.so",
+                 "libhxkavrin_update.so"):
         shutil.copy2(os.path.join(bin_dir, name), folder)
     program = os.path.join(folder, "HXKavrin")
     subprocess.run([program, "cmd=10080", "ip=127.0.0.1", f"port={port}"], check=True)

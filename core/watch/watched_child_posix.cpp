@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/system/unique_fd.h"
@@ -59,6 +59,22 @@ bool stopPending() {
     return gStopSignal != 0;
 }
 
+// A small file of /proc, read whole. A process may end while its file is read: then the read
+// fails, and that is no error of the watchman's (a file stream would throw from inside its
+// buffer there).
+std::string readProcFile(const char* path) {
+    std::string text;
+    const UniqueFd file(::open(path, O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return text;
+    }
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(file.get(), buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 // Parent of every process, from /proc.
 std::map<pid_t, pid_t> parentsOfAll() {
     std::map<pid_t, pid_t> parents;
@@ -74,8 +90,7 @@ std::map<pid_t, pid_t> parentsOfAll() {
         }
         char path[64];
         std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        std::ifstream stat(path);
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const std::string text = readProcFile(path);
         const auto close = text.rfind(')');
         int ppid = 0;
         if (close != std::string::npos &&
@@ -104,10 +119,9 @@ std::vector<pid_t> processTree(pid_t root) {
 std::uint64_t residentBytes(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
-    std::ifstream statm(path);
-    std::uint64_t size = 0;
-    std::uint64_t resident = 0;
-    if (!(statm >> size >> resident)) {
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (std::sscanf(readProcFile(path).c_str(), "%llu %llu", &size, &resident) != 2) {
         return 0;
     }
     return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "core/watch/heartbeat.h"
 #include "core/watch/memory_ceiling.h"
 #include "core/watch/restart_policy.h"
+#include "core/watch/watched_child.h"
 #include "core/watch/watchman.h"
 #include "support/temp_dir.h"
 
@@ -357,6 +359,33 @@ TEST_F(WatchmanRun, EndingTheWatchmanEndsTheBrowserProcess) {
     // does not.
     endProcess(child);
     endProcess(own);
+}
+
+TEST_F(WatchmanRun, ProcessesEndingWhileTheyAreCountedAreNoFailure) {
+    // The program's processes come and go all the time; one that ends while the watchman reads
+    // about it must not end the watchman.
+    ChildProgram program;
+    program.executable = exeFolder() + "watch_stand_in";
+#ifdef _WIN32
+    program.executable += ".exe";
+#endif
+    program.arguments = {"log=" + (m_dir.path() / "child.log").string(), "runs=churn"};
+    std::string error;
+    auto child = WatchedChild::start(program, error);
+    ASSERT_TRUE(child) << error;
+    const auto end = std::chrono::steady_clock::now() + seconds(3);
+    std::uint64_t bytes = 0;
+    EXPECT_NO_THROW({
+        while (std::chrono::steady_clock::now() < end) {
+            bytes = std::max(bytes, child->memoryBytes());
+        }
+    });
+    EXPECT_GT(bytes, 0u);
+    child->endAll();
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (child->wait(seconds(1)).kind != WatchEvent::Kind::Ended) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the child was not ended";
+    }
 }
 
 TEST_F(WatchmanRun, ChosenEndingsAndTheMissingModuleAreNotRestarted) {

@@ -17,6 +17,8 @@
 //   staging   beats with two windows until the file "<log>.staged" exists, then says that a
 //             version is staged, beats with two windows for 1 s more, then with one ("alone" in
 //             the log) until it is asked to end, as closable
+//   churn     beats with one window while it starts processes of its own that end at once, one
+//             after the other, until it is ended (POSIX; elsewhere it only beats)
 // Every start also writes its process id into "<log>.child", and logs "version-<VERSION>" of
 // the folder it runs from ("version-installed" without a VERSION file there).
 // Arguments: log=<file> runs=<entry,entry,...>; a file "stand_in_runs" in the stand-in's own
@@ -26,6 +28,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -281,6 +284,27 @@ int main(int argc, char** argv) {
         beatUntilClosed(sender, {1, 0, 1000});
         logLine(log, "closed");
         return 0;
+    }
+    if (what == "churn") {
+        for (;;) {
+#ifndef _WIN32
+            // Many at once, all gone at once.
+            std::vector<pid_t> started;
+            for (int i = 0; i < 40; ++i) {
+                if (const pid_t pid = ::fork(); pid == 0) {
+                    std::this_thread::sleep_for(milliseconds(2));
+                    ::_exit(0);
+                } else if (pid > 0) {
+                    started.push_back(pid);
+                }
+            }
+            for (const pid_t pid : started) {
+                ::waitpid(pid, nullptr, 0);
+            }
+#endif
+            sender.send({1, 0, 0});
+            std::this_thread::sleep_for(milliseconds(1));
+        }
     }
     if (what == "quiet") {
         auto memory = holdMemory();

@@ -33,7 +33,9 @@ public:
         m_bridge.configureProfile(profile);
     }
     void configurePage(KavrinPage* page) override { m_bridge.configurePage(page); }
-    void prepareNavigation(KavrinPage* page) override { m_bridge.prepareNavigation(page); }
+    void prepareNavigation(KavrinPage* page, const QUrl& url) override {
+        m_bridge.prepareNavigation(page, url);
+    }
     std::optional<Origin> dashboardOrigin() const override { return m_bridge.dashboardOrigin(); }
 
     bool answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,

@@ -41,8 +41,9 @@ void Bridge::configurePage(KavrinPage* page) {
     m_pageScripts.attach(page, webOriginOf(m_api.dashboard().get()));
 }
 
-void Bridge::prepareNavigation(KavrinPage* page) {
+void Bridge::prepareNavigation(KavrinPage* page, const QUrl& url) {
     m_pageScripts.update(page, webOriginOf(m_api.dashboard().get()));
+    m_pageScripts.followMainFrame(page, url);
 }
 
 bool Bridge::answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,

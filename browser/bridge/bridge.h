@@ -36,7 +36,7 @@ public:
 
     void configureProfile(QWebEngineProfile* profile) override;
     void configurePage(KavrinPage* page) override;
-    void prepareNavigation(KavrinPage* page) override;
+    void prepareNavigation(KavrinPage* page, const QUrl& url) override;
     bool answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
                       const QString& value, QString* result) override;
     std::optional<Origin> dashboardOrigin() const override;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include "browser/bridge/bridge_scheme.h"
 #include "browser/windows/kavrin_page.h"
@@ -57,6 +58,22 @@ QString agentSource() {
         .arg(QLatin1String(kOrderMember), QLatin1String(kBridgeScheme));
 }
 
+// The engine's user script header that keeps the agent out of the documents at the main frame's
+// own address: the main frame's, and a frame's that loads the page again. They share the main
+// frame's origin, and the main frame places scripts in them itself (all but a sandboxed frame at
+// that very address, which has an origin of its own). A '*' is a wildcard there and could match
+// documents elsewhere, so such an address, like any address other than a web page's, keeps the
+// agent everywhere.
+QString agentExclusion(const QUrl& mainFrameUrl) {
+    const QString address = mainFrameUrl.toString(QUrl::FullyEncoded);
+    const bool web = mainFrameUrl.scheme() == QLatin1String("http") ||
+                     mainFrameUrl.scheme() == QLatin1String("https");
+    if (!web || address.contains(QLatin1Char('*'))) {
+        return QString();
+    }
+    return QStringLiteral("// ==UserScript==\n// @exclude %1\n// ==/UserScript==\n").arg(address);
+}
+
 }  // namespace
 
 void FrameScripts::runInNamedFrame(KavrinPage* page, const QString& frameName,
@@ -77,14 +94,21 @@ void FrameScripts::runInNamedFrame(KavrinPage* page, const QString& frameName,
                         });
 }
 
-QWebEngineScript FrameScripts::agentScript() {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("frame agent"));
-    script.setSourceCode(agentSource());
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    return script;
+void FrameScripts::placeAgent(QWebEngineScriptCollection& scripts, const QUrl& mainFrameUrl) {
+    QWebEngineScript agent;
+    agent.setName(QStringLiteral("frame agent"));
+    agent.setSourceCode(agentExclusion(mainFrameUrl) + agentSource());
+    agent.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    agent.setWorldId(QWebEngineScript::ApplicationWorld);
+    agent.setRunsOnSubFrames(true);
+    const QList<QWebEngineScript> placed = scripts.find(agent.name());
+    if (placed.size() == 1 && placed.front().sourceCode() == agent.sourceCode()) {
+        return;
+    }
+    for (const QWebEngineScript& old : placed) {
+        scripts.remove(old);
+    }
+    scripts.insert(agent);
 }
 
 std::optional<QString> FrameScripts::take(const QString& id) {

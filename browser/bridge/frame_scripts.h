@@ -11,8 +11,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QWebEngineScript>
+#include <QUrl>
 #include <optional>
+
+class QWebEngineScriptCollection;
 
 namespace kavrin {
 
@@ -32,8 +34,11 @@ public:
     // The script waiting under `id`, handed out once.
     std::optional<QString> take(const QString& id);
 
-    // The frame agent: every frame, isolated world, at document creation.
-    static QWebEngineScript agentScript();
+    // Gives the documents of a page the frame agent (isolated world, at document creation), in
+    // place of the one they had: every document but those at the main frame's address
+    // `mainFrameUrl`, which the main frame reaches itself. The agent has nothing to do in the
+    // main frame and would only make the engine build an isolated world there on every load.
+    static void placeAgent(QWebEngineScriptCollection& scripts, const QUrl& mainFrameUrl);
 
 private:
     QHash<QString, QString> m_waiting;

@@ -57,7 +57,7 @@ QString pageScriptSource(const QString& token, const QString& webOrigin) {
 
 void PageScripts::attach(KavrinPage* page, const QString& webOrigin) {
     insertPageScript(page, m_tokens.add(page), webOrigin);
-    page->scripts().insert(FrameScripts::agentScript());
+    FrameScripts::placeAgent(page->scripts(), QUrl());
 }
 
 void PageScripts::update(KavrinPage* page, const QString& webOrigin) {
@@ -75,6 +75,10 @@ void PageScripts::update(KavrinPage* page, const QString& webOrigin) {
         }
     }
     insertPageScript(page, token, webOrigin);
+}
+
+void PageScripts::followMainFrame(KavrinPage* page, const QUrl& url) {
+    FrameScripts::placeAgent(page->scripts(), url);
 }
 
 }  // namespace kavrin

@@ -4,11 +4,13 @@
 // process: the synchronous functions return their reply, the forwarded ones return at once and
 // their reply arrives later through `$hxapi.currCallBack`, or as the settled promise of
 // `hxapi.invoke` (sent with `hxapi.invoke(name, data)`, answered whatever the window's other
-// calls do). Every frame of every origin also gets the frame agent in the page's isolated
-// world, which places the scripts that `execScript` sends to a named frame.
+// calls do). Every frame of every origin, but for those at the main frame's own address, also
+// gets the frame agent in the page's isolated world, which places the scripts that `execScript`
+// sends to a named frame.
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace kavrin {
 
@@ -33,6 +35,8 @@ public:
     // Gives the page's later documents the page script for `webOrigin`, when the dashboard's
     // origin has changed since its script was made.
     void update(KavrinPage* page, const QString& webOrigin);
+    // Gives the page's later documents the frame agent for a main frame at `url`.
+    void followMainFrame(KavrinPage* page, const QUrl& url);
 
 private:
     BridgePages& m_tokens;

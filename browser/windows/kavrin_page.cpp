@@ -91,7 +91,7 @@ bool KavrinPage::acceptNavigationRequest(const QUrl& url, NavigationType type, b
     }
     m_hold = Hold::No;
     if (isMainFrame) {
-        m_app.pageServices().prepareNavigation(this);
+        m_app.pageServices().prepareNavigation(this, url);
     }
     if (m_openedByScript && isMainFrame && isForeign(url)) {
         QMetaObject::invokeMethod(

@@ -21,9 +21,9 @@ public:
     virtual void configureProfile(QWebEngineProfile* profile) = 0;
     // A new page: its bridge token and its page script.
     virtual void configurePage(KavrinPage* page) = 0;
-    // The page's main frame is about to load a new document: its page script follows the
-    // dashboard's origin as it is now.
-    virtual void prepareNavigation(KavrinPage* page) = 0;
+    // The page's main frame is about to load a new document from `url`: its page script follows
+    // the dashboard's origin as it is now, and its frame agent the main frame's address.
+    virtual void prepareNavigation(KavrinPage* page, const QUrl& url) = 0;
     // A prompt of a page's frame: true when it was a bridge call, answered in `result`.
     virtual bool answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,
                               const QString& value, QString* result) = 0;

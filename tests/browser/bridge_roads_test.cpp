@@ -236,6 +236,41 @@ TEST_F(Roads, FrameScriptsRunUnderAStrictPolicyWithoutThePagesEval) {
     EXPECT_TRUE(eval(form, "window.ran===undefined").toBool());
 }
 
+TEST_F(Roads, FrameScriptsReachFramesAtTheMainFramesAddressAndAfterTheMainFrameLeft) {
+    dashboard.page("/again",
+                   "<html><body><iframe name='again' src='/again'></iframe></body></html>");
+    foreign.page("/frames-again",
+                 "<html><head><script>window.ran=[];window.addEventListener('message',"
+                 "function(e){ran.push(String(e.data));});</script></head><body>"
+                 "<iframe name='back' src='" +
+                     dashboard.url("/again") + "'></iframe></body></html>");
+    auto* main = open(dashboard.url("/again"));
+    windows().setMainWindow(main);
+    auto* caller = open(dashboard.url("/plain"));
+    auto execInMain = [&](const char* frameName, const char* script) {
+        eval(caller, QStringLiteral("hxapi.execScript(JSON.stringify({name:'root',frameName:'%1',"
+                                    "script:%2}));1")
+                         .arg(QLatin1String(frameName), literal(QLatin1String(script))));
+    };
+
+    // A frame that loads the main frame's page again: the main frame places the script itself.
+    ASSERT_TRUE(waitFor(
+        [&] { return eval(main, "frames[0].document.readyState").toString() == "complete"; }));
+    execInMain("again", "window.hit=(window.hit||0)+1;");
+    EXPECT_TRUE(waitFor([&] { return eval(main, "frames[0].hit").toInt() == 1; }));
+
+    // The main window leaves for a foreign page that frames the address it had: only the frame
+    // agent can place a script in that frame now.
+    main->setUrl(QString::fromStdString(foreign.url("/frames-again")));
+    ASSERT_TRUE(waitFor([&] { return eval(main, "Array.isArray(window.ran)").toBool(); }));
+    ASSERT_TRUE(waitFor([&] {
+        execInMain("back", "parent.postMessage('ran:'+location.href,'*')");
+        return waitFor([&] { return eval(main, "ran.length").toInt() > 0; }, 2000);
+    }));
+    EXPECT_EQ(eval(main, "ran[0]").toString(),
+              QString::fromStdString("ran:" + dashboard.url("/again")));
+}
+
 TEST_F(Roads, ExecScriptFindsWindowsByTheNamesTheyReport) {
     auto* dash = open(dashboard.url("/kavrin/"));
     auto* other = open(dashboard.url("/viewer"));

@@ -152,6 +152,10 @@ def main():
     print(f"runs: {runs} each, alternating")
     print(f"start-up to load end: HXKavrin {k_time*1000:.0f} ms, bare view {b_time*1000:.0f} ms, "
           f"ratio {k_time/b_time:.2f} (goal <= 1.10)")
+    # Each HXKavrin start against the bare view's right after it: drifts of the machine between
+    # the pairs cancel out.
+    paired = statistics.median(k[0] / b[0] for k, b in zip(kavrin, bare))
+    print(f"median of the {runs} paired ratios: {paired:.2f}")
     print(f"resident memory, all processes: HXKavrin {k_mem/1024:.1f} MB, bare view "
           f"{b_mem/1024:.1f} MB, ratio {k_mem/b_mem:.2f} (goal <= 1.10)")
     print(f"watchman's own memory: {statistics.median(watchman_kb) / 1024:.2f} MB (goal <= 2 MB)")

@@ -42,8 +42,7 @@ void Bridge::configurePage(KavrinPage* page) {
 }
 
 void Bridge::prepareNavigation(KavrinPage* page, const QUrl& url) {
-    m_pageScripts.update(page, webOriginOf(m_api.dashboard().get()));
-    m_pageScripts.followMainFrame(page, url);
+    m_pageScripts.update(page, webOriginOf(m_api.dashboard().get()), url);
 }
 
 bool Bridge::answerPrompt(KavrinPage* page, const QUrl& securityOrigin, const QString& message,

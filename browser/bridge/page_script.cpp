@@ -60,8 +60,9 @@ void PageScripts::attach(KavrinPage* page, const QString& webOrigin) {
     FrameScripts::placeAgent(page->scripts(), QUrl());
 }
 
-void PageScripts::update(KavrinPage* page, const QString& webOrigin) {
+void PageScripts::update(KavrinPage* page, const QString& webOrigin, const QUrl& mainFrameUrl) {
     QWebEngineScriptCollection& scripts = page->scripts();
+    FrameScripts::placeAgent(scripts, mainFrameUrl);
     if (!scripts.find(pageScriptName(webOrigin)).isEmpty()) {
         return;
     }
@@ -75,10 +76,6 @@ void PageScripts::update(KavrinPage* page, const QString& webOrigin) {
         }
     }
     insertPageScript(page, token, webOrigin);
-}
-
-void PageScripts::followMainFrame(KavrinPage* page, const QUrl& url) {
-    FrameScripts::placeAgent(page->scripts(), url);
 }
 
 }  // namespace kavrin

@@ -32,11 +32,10 @@ public:
     // Gives a page its bridge token, its page script for the dashboard's origin `webOrigin`
     // (every frame, at document creation, page world) and the frame agent.
     void attach(KavrinPage* page, const QString& webOrigin);
-    // Gives the page's later documents the page script for `webOrigin`, when the dashboard's
-    // origin has changed since its script was made.
-    void update(KavrinPage* page, const QString& webOrigin);
-    // Gives the page's later documents the frame agent for a main frame at `url`.
-    void followMainFrame(KavrinPage* page, const QUrl& url);
+    // Gives the page's later documents the frame agent for a main frame at `mainFrameUrl`, and
+    // the page script for `webOrigin` when the dashboard's origin has changed since its script
+    // was made.
+    void update(KavrinPage* page, const QString& webOrigin, const QUrl& mainFrameUrl);
 
 private:
     BridgePages& m_tokens;

@@ -7,6 +7,8 @@ set(BROWSER_TEST_SOURCES
   browser/browser_app_test.cpp
   browser/browser_window_test.cpp
   browser/caption_logic_test.cpp
+  browser/child_role.cpp
+  browser/engine_start_test.cpp
   browser/hostile_test.cpp
   browser/load_panel_state_test.cpp
   browser/main_window_test.cpp

@@ -37,6 +37,13 @@ void prepareEngineEnvironment(const QList<int>& dashboardPorts) {
     applyEngineSwitches(dashboardPorts);
     // Every engine subprocess runs this program's own executable.
     qputenv("QTWEBENGINEPROCESS_PATH", QByteArray::fromStdString(exePath()));
+    // The engine sets this variable for the graphics driver as its context starts, while other
+    // threads of the start (the font database fill) read the environment. Adding a variable
+    // moves the environment's table and frees the old one under those readers; a variable that
+    // exists already is replaced in place.
+    if (!qEnvironmentVariableIsSet(kEngineDriverVariable)) {
+        qputenv(kEngineDriverVariable, "true");
+    }
 }
 
 void startEngine() {

@@ -18,8 +18,13 @@ inline constexpr const char* kEngineLogName = "debug.log";
 QStringList engineSwitches(const QString& logFolder, const QList<int>& dashboardPorts,
                            bool verboseLog = true);
 
+// The variable the engine itself adds to the environment when its context starts.
+inline constexpr const char* kEngineDriverVariable = "force_s3tc_enable";
+
 // Sets the process environment the engine reads when it starts: its switches and this very
-// executable as the subprocess executable. Call before the engine's first profile exists.
+// executable as the subprocess executable; and the variable the engine would add itself, so that
+// starting the engine changes no more than a value. Call before the engine's first profile
+// exists, and before the program starts a thread of its own that reads the environment.
 void prepareEngineEnvironment(const QList<int>& dashboardPorts = {});
 
 // Starts the engine's browser side now: its global context, which takes tens of milliseconds on

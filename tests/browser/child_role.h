@@ -8,4 +8,8 @@ namespace kavrin::test {
 // Runs the role that the environment names and gives its exit code; nothing when none is named.
 std::optional<int> runChildRole();
 
+// The roles, each named by an environment variable of its own.
+std::optional<int> runStoreWriterRole();
+std::optional<int> runEngineStartRole();
+
 }  // namespace kavrin::test

@@ -116,7 +116,7 @@ std::string writerValue(int writer, int n) {
 
 // The child side of ConcurrentWritersAndAReadingPage: this program started again with the
 // item's key, its writer number and the folder of the test's page API in the environment.
-std::optional<int> test::runChildRole() {
+std::optional<int> test::runStoreWriterRole() {
     const QByteArray key = qgetenv("KAVRIN_STRESS_KEY");
     const QByteArray writer = qgetenv("KAVRIN_STRESS_WRITER");
     const QByteArray folder = qgetenv("KAVRIN_STRESS_FOLDER");

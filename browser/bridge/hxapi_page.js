@@ -13,7 +13,7 @@
 //
 // The page's own alert, confirm and prompt become synchronous requests that the browser answers
 // when its box closes, so that a page in a dialog blocks only itself. The main frame reports its
-// window name when it starts and whenever the name changes.
+// window name when it starts (an empty one once the page has loaded) and whenever it changes.
 //
 // `hxapi.invoke(name, data)` makes the same calls and returns a promise of that call's reply. A
 // forwarded call carries its frame's key and a call number beside its name and data; its reply,
@@ -520,7 +520,12 @@
       // The browser keeps every window's name: it learns it here and from every change.
       var nameProperty = getDescriptor(win, 'name');
       var reported = null;
-      var changed = true;
+      var changed = true;  // the name may differ from the one reported last
+      var waits = false;   // a report waits for the end of the current script
+      function reportLater() {
+        waits = false;
+        reportName();
+      }
       reportName = function () {
         if (!changed) {
           return;
@@ -537,9 +542,10 @@
           get: nameProperty.get,
           set: function (value) {
             apply(nameProperty.set, win, [value]);
-            if (!changed) {
-              changed = true;
-              later(reportName);
+            changed = true;
+            if (!waits) {
+              waits = true;
+              later(reportLater);
             }
           },
           enumerable: nameProperty.enumerable,
@@ -548,7 +554,14 @@
       } catch (e) {
         // The name stays the engine's own; the start report still holds.
       }
-      reportName();
+      // A window that has a name says it at once, so that other windows find it from the start.
+      // The empty name, which a new window has anyway, is said once the page has loaded (or with
+      // its first call): a synchronous report would hold up the page's first work.
+      if (apply(nameProperty.get, win, []) !== '') {
+        reportName();
+      } else {
+        apply(listen, win, ['load', function () { timer(reportName, 0); }]);
+      }
     }
 
     // The page's own dialogs: the same texts and results, without blocking other windows.

@@ -39,6 +39,17 @@ protected:
                                        "</head><body><iframe sandbox='allow-scripts "
                                        "allow-same-origin' src='/spoiled-frame'></iframe>"
                                        "</body></html>");
+        // Names itself while it loads, and loads for 3 s.
+        dashboard.page("/namer",
+                       "<html><body><script>window.name='self-named';</script>"
+                       "<img src='/slow.png'></body></html>");
+        dashboard.routes().Get("/slow.png", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            res.set_content("", "image/png");
+        });
+        // Empties the window's name and goes back to the dashboard.
+        foreign.page("/unname", "<html><body><script>window.name='';location.href='" +
+                                    dashboard.url("/viewer") + "';</script></body></html>");
         dashboard.page("/spoiled-frame", "<html><head>" + kSpoiler + "</head><body></body></html>");
         const std::string strictFrame =
             "<html><head><script src='/no-eval.js'></script></head>"
@@ -291,6 +302,21 @@ TEST_F(Roads, ExecScriptFindsWindowsByTheNamesTheyReport) {
     EXPECT_EQ(gone["errcode"].toInt(), 1);
     EXPECT_EQ(gone["errmsg"].toString(), QStringLiteral("名称为“first”的窗口不存在"));
     EXPECT_TRUE(waitFor([&] { return eval(other, "window.hits").toInt() == 2; }));
+    // A page of another origin empties the name and the dashboard comes back: its document,
+    // which makes no call, still says that the window no longer has the old name.
+    other->page()->load(QUrl(QString::fromStdString(foreign.url("/unname"))));
+    EXPECT_TRUE(waitFor([&] {
+        return other->page()->url() == QUrl(QString::fromStdString(dashboard.url("/viewer"))) &&
+               eval(other, "document.readyState").toString() == QStringLiteral("complete");
+    }));
+    EXPECT_TRUE(waitFor([&] { return execTo("second")["errcode"].toInt() == 1; }));
+    eval(other, "window.name='second';1");
+    // A name the page gives itself is known before its load ends.
+    auto* namer = new BrowserWindow(browser());
+    namer->setUrl(QString::fromStdString(dashboard.url("/namer")));
+    namer->show();
+    EXPECT_TRUE(waitFor([&] { return execTo("self-named")["errcode"].toInt(-1) == 0; }, 2500));
+    EXPECT_NE(eval(namer, "document.readyState").toString(), QStringLiteral("complete"));
     // A busy page is not asked: the lookup of another window answers while it is busy.
     auto* busy = open(dashboard.url("/plain"));
     busy->page()->runJavaScript("var t=Date.now()+4000;while(Date.now()<t){}");
